@@ -1,0 +1,30 @@
+/// <reference types="vitest/config" />
+import { fileURLToPath } from 'node:url'
+import { resolve } from 'node:path'
+import { defineConfig } from 'vite'
+import react from '@vitejs/plugin-react'
+import tailwindcss from '@tailwindcss/vite'
+import { loadDeploySettings } from './build/deploy-profile'
+
+const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '..')
+const profile = process.env.HALVEX_PROFILE ?? 'local'
+const settings = loadDeploySettings(profile, repoRoot)
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: {
+    __DEPLOY_SETTINGS__: JSON.stringify(settings),
+    __BUILD_TIME__: JSON.stringify(new Date().toISOString()),
+  },
+  build: {
+    outDir: resolve(repoRoot, 'dist'),
+    emptyOutDir: true,
+    chunkSizeWarningLimit: 1024,
+  },
+  preview: { host: '127.0.0.1', port: 4173, strictPort: true },
+  test: {
+    environment: 'jsdom',
+    setupFiles: ['./src/test-setup.ts'],
+    include: ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts'],
+  },
+})
