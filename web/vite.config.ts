@@ -9,6 +9,8 @@ import { loadDeploySettings } from './build/deploy-profile'
 const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '..')
 const profile = process.env.HALVEX_PROFILE ?? 'local'
 const settings = loadDeploySettings(profile, repoRoot)
+// The end-to-end suite builds its own copy for a separate profile without touching dist/.
+const outDir = process.env.HALVEX_OUT_DIR ?? resolve(repoRoot, 'dist')
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],
@@ -17,7 +19,7 @@ export default defineConfig({
     __BUILD_TIME__: JSON.stringify(new Date().toISOString()),
   },
   build: {
-    outDir: resolve(repoRoot, 'dist'),
+    outDir,
     emptyOutDir: true,
     chunkSizeWarningLimit: 1024,
   },

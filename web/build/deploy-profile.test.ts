@@ -39,7 +39,7 @@ describe('deployment profile', () => {
     expect(() => loadDeploySettings('absent', root)).toThrow(/absent\.env: deployment profile not found/)
   })
 
-  it.each(['local', 'production'])('the committed %s profile is valid', (profile) => {
+  it.each(['local', 'e2e', 'production'])('the committed %s profile is valid', (profile) => {
     expect(() => loadDeploySettings(profile, join(__dirname, '..', '..'))).not.toThrow()
   })
 })
