@@ -29,9 +29,10 @@ function asObject(value: unknown): Fields {
   return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {}
 }
 
+/** Text as stored, a number as its decimal text; anything else is empty. */
 function asTrimmedText(value: unknown): string {
   if (typeof value === 'string') return value.trim()
-  if (typeof value === 'number' || typeof value === 'bigint' || typeof value === 'boolean') return String(value).trim()
+  if (typeof value === 'number' && Number.isFinite(value)) return String(value)
   return ''
 }
 

@@ -1,0 +1,41 @@
+import { isDesktopHost } from '../core/host-fetch'
+
+type NotificationBinding = typeof import('../bridge/notification')
+
+let notificationBinding: Promise<NotificationBinding> | undefined
+
+/** Loads the host's notification binding on first use; a failed load is tried again next time. */
+function loadNotificationBinding(): Promise<NotificationBinding> {
+  notificationBinding ??= import('../bridge/notification').catch((error: unknown) => {
+    notificationBinding = undefined
+    throw error
+  })
+  return notificationBinding
+}
+
+/**
+ * Whether the desktop host may show notifications, asking for the permission when it is not yet
+ * given. Outside the desktop host, and on any failure, the answer is false.
+ */
+export async function ensureDesktopNotificationPermission(): Promise<boolean> {
+  if (!isDesktopHost()) return false
+  try {
+    const binding = await loadNotificationBinding()
+    if (await binding.isPermissionGranted()) return true
+    return (await binding.requestPermission()) === 'granted'
+  } catch {
+    return false
+  }
+}
+
+/** Shows a desktop notification through the host; false when that is not possible. Never throws. */
+export async function showDesktopNotification(title: string, body: string): Promise<boolean> {
+  if (!(await ensureDesktopNotificationPermission())) return false
+  try {
+    const binding = await loadNotificationBinding()
+    binding.sendNotification({ title, body })
+    return true
+  } catch {
+    return false
+  }
+}
