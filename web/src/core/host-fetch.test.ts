@@ -65,6 +65,19 @@ describe('hostFetch', () => {
     expect(pageCalls[0].init?.credentials).toBe('include')
   })
 
+  it('leaves an already aborted request to the page fetch without calling the host', async () => {
+    host = installFakeHost(fakeHttpService())
+    const controller = new AbortController()
+    controller.abort()
+    const aborted = { ...options, signal: controller.signal }
+    const pageCalls = stubPageFetch((_url, init) =>
+      init?.signal?.aborted ? Promise.reject(new DOMException('The operation was aborted.', 'AbortError')) : jsonResponse({}),
+    )
+    await expect(hostFetch(URL_, aborted)).rejects.toMatchObject({ name: 'AbortError' })
+    expect(host.calls).toEqual([])
+    expect(pageCalls[0].init).toBe(aborted)
+  })
+
   it('lets the page fetch failure reach the caller when both paths fail', async () => {
     host = installFakeHost()
     stubPageFetch(() => Promise.reject(new TypeError('Failed to fetch')))
