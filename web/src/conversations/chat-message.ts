@@ -1,0 +1,31 @@
+/** A source the agent used for an answer, shown as a chip under it. */
+export interface SourceReference {
+  name: string
+  url?: string
+}
+
+/** Token accounting of one answer as the server reports it; `totalTokens` is what the chat adds up. */
+export interface TokenUsage {
+  totalTokens?: number
+  elapsedMs?: number
+  [member: string]: unknown
+}
+
+/** A structured result of the agent (title, summary, components, …); rendered by the rich result panel. */
+export type RichResponse = Record<string, unknown>
+
+/** A question of the agent for the user, as the server sends it. */
+export type AgentInteraction = Record<string, unknown>
+
+/** One message of a conversation as the chat shows it. */
+export interface ChatMessage {
+  role: 'user' | 'assistant'
+  content: string
+  sources?: SourceReference[]
+  richResponse?: RichResponse | null
+  interaction?: AgentInteraction | null
+  usage?: TokenUsage | null
+  elapsedMs?: number | null
+  /** Set on error and stop notices created by the chat. */
+  error?: boolean
+}
