@@ -1,17 +1,15 @@
 import { render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { PORTAL_URL } from '../core/settings'
-import { fakeServices, SIGNED_IN_USER } from '../test/fake-services'
+import { SIGNED_IN_USER } from '../test/fake-services'
 import { jsonResponse, type PageFetchAnswer } from '../test/page-fetch'
 import { AiFeedPage } from './AiFeedPage'
 import type { Insight } from './insight'
 import { INSIGHTS_READ_EVENT, loadReadMap } from './insight-storage'
+import { TEST_ORGANISATION as ORG, setUpSignedInServices, type SignedInServices } from './signed-in-services.test-helper'
 
-const ORG = 'org-1'
 
 const FEED: Insight[] = [
   {
@@ -54,29 +52,21 @@ function renderFeed() {
 }
 
 /** REST answers by method and path below the API; anything else is a 404. */
-function serveRoutes(services: ReturnType<typeof fakeServices>, routes: Record<string, PageFetchAnswer>) {
+function serveRoutes(services: SignedInServices, routes: Record<string, PageFetchAnswer>) {
   services.serve((url, init) => {
     const key = `${init?.method ?? 'GET'} ${url.slice(url.indexOf('/api') + 4)}`
     return routes[key]?.(url, init) ?? jsonResponse({ error: `unexpected ${key}` }, 404)
   })
 }
 
-function restRequests(services: ReturnType<typeof fakeServices>): string[] {
+function restRequests(services: SignedInServices): string[] {
   return services.restCalls().map((call) => `${call.init?.method ?? 'GET'} ${call.url.slice(call.url.indexOf('/api') + 4)}`)
 }
 
-let services: ReturnType<typeof fakeServices>
-
+const currentServices = setUpSignedInServices()
+let services: SignedInServices
 beforeEach(() => {
-  services = fakeServices(SIGNED_IN_USER)
-  services.appwrite.state.memberships[SIGNED_IN_USER.$id] = ORG
-})
-
-afterEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-  localStorage.clear()
-  vi.unstubAllGlobals()
+  services = currentServices()
 })
 
 describe('AiFeedPage', () => {

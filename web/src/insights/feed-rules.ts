@@ -1,4 +1,5 @@
 import { isOpenInsight, type Insight } from './insight'
+import { asJsonObject } from './json-object'
 
 export type FeedTab = 'open' | 'all' | 'closed'
 
@@ -84,8 +85,7 @@ export function evidenceWhy(insight: Insight): string {
   } catch {
     return ''
   }
-  if (typeof evidence !== 'object' || evidence === null || Array.isArray(evidence)) return ''
-  const why = (evidence as { whyGenerated?: unknown }).whyGenerated
+  const why = asJsonObject(evidence).whyGenerated
   return typeof why === 'string' ? why : ''
 }
 

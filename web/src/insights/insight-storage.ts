@@ -1,4 +1,5 @@
 import { insightKey, isOpenInsight, type Insight } from './insight'
+import { isJsonObject } from './json-object'
 
 /** Insight key → ISO date-time. */
 export type InsightTimeMap = Record<string, string>
@@ -15,7 +16,7 @@ function loadMap(key: string): InsightTimeMap {
     const text = localStorage.getItem(key)
     if (text === null) return {}
     const parsed: unknown = JSON.parse(text)
-    return typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed) ? (parsed as InsightTimeMap) : {}
+    return isJsonObject(parsed) ? (parsed as InsightTimeMap) : {}
   } catch {
     return {}
   }

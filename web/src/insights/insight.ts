@@ -1,3 +1,5 @@
+import { isJsonObject } from './json-object'
+
 /** An insight as the server sends it; every field may be absent and other fields are ignored. */
 export interface Insight {
   $id?: string
@@ -58,6 +60,6 @@ export function parseInsightList(response: unknown): Insight[] {
   if (!Array.isArray(list)) return []
   return list.filter(
     (entry: unknown): entry is Insight =>
-      typeof entry === 'object' && entry !== null && !Array.isArray(entry) && nonEmpty((entry as Insight).title),
+      isJsonObject(entry) && nonEmpty(entry.title),
   )
 }

@@ -1,5 +1,6 @@
 import { apiGet, apiPost } from '../core/api'
 import { normalizeNotificationPreferences, type NotificationPreferences } from './notification-preferences'
+import { asJsonObject } from './json-object'
 
 /** Which delivery channels the server has configured, with the user's stored preferences. */
 export interface NotificationChannelStatus {
@@ -37,19 +38,13 @@ export interface DigestReply {
   errors: string[]
 }
 
-type Fields = Record<string, unknown>
-
-function asObject(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {}
-}
-
 function optionalText(value: unknown): string | undefined {
   return typeof value === 'string' ? value : undefined
 }
 
 export function parseChannelStatus(response: unknown): NotificationChannelStatus {
-  const body = asObject(response)
-  const channels = asObject(body.channels)
+  const body = asJsonObject(response)
+  const channels = asJsonObject(body.channels)
   return {
     preferences: normalizeNotificationPreferences(body.preferences),
     email: channels.email === true,
@@ -59,12 +54,12 @@ export function parseChannelStatus(response: unknown): NotificationChannelStatus
 }
 
 export function parseChannelReply(response: unknown): ChannelReply {
-  const body = asObject(response)
+  const body = asJsonObject(response)
   return { ok: body.ok === true, error: optionalText(body.error) }
 }
 
 function parseTelegramChat(entry: unknown): TelegramChat | null {
-  const chat = asObject(entry)
+  const chat = asJsonObject(entry)
   if (typeof chat.id !== 'string' && typeof chat.id !== 'number') return null
   return {
     id: chat.id,
@@ -74,7 +69,7 @@ function parseTelegramChat(entry: unknown): TelegramChat | null {
 }
 
 export function parseTelegramChatsReply(response: unknown): TelegramChatsReply {
-  const chats = asObject(response).chats
+  const chats = asJsonObject(response).chats
   return {
     ...parseChannelReply(response),
     chats: Array.isArray(chats) ? chats.map(parseTelegramChat).filter((chat) => chat !== null) : [],
@@ -82,7 +77,7 @@ export function parseTelegramChatsReply(response: unknown): TelegramChatsReply {
 }
 
 export function parseDigestReply(response: unknown): DigestReply {
-  const body = asObject(response)
+  const body = asJsonObject(response)
   return {
     sent: typeof body.sent === 'number' ? body.sent : 0,
     errors: Array.isArray(body.errors) ? body.errors.map(String) : [],

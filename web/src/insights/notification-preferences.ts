@@ -1,3 +1,4 @@
+import { asJsonObject } from './json-object'
 /** Lowest severity that raises an alert. */
 export type MinSeverity = 'low' | 'medium' | 'high'
 
@@ -23,12 +24,6 @@ export const DEFAULT_NOTIFICATION_PREFERENCES: NotificationPreferences = {
 /** Setting key under which the preferences are stored. */
 export const NOTIFICATION_PREFERENCES_KEY = 'notification_preferences'
 
-type Fields = Record<string, unknown>
-
-function asObject(value: unknown): Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Fields) : {}
-}
-
 /** Text as stored, a number as its decimal text; anything else is empty. */
 function asTrimmedText(value: unknown): string {
   if (typeof value === 'string') return value.trim()
@@ -47,9 +42,9 @@ function asMinSeverity(value: unknown): MinSeverity {
  * top-level `emailDigest` flag also turns the email channel on.
  */
 export function normalizeNotificationPreferences(value: unknown): NotificationPreferences {
-  const stored = asObject(value)
-  const email = asObject(stored.email)
-  const telegram = asObject(stored.telegram)
+  const stored = asJsonObject(value)
+  const email = asJsonObject(stored.email)
+  const telegram = asJsonObject(stored.telegram)
   return {
     proactive: stored.proactive !== false,
     native: stored.native !== false,

@@ -1,16 +1,14 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { Toaster } from 'sonner'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { installFakeHost } from '../test/fake-host'
-import { fakeServices, SIGNED_IN_USER } from '../test/fake-services'
+import { SIGNED_IN_USER } from '../test/fake-services'
 import { jsonResponse } from '../test/page-fetch'
 import { INSIGHTS_READ_EVENT } from './insight-storage'
 import type { Insight } from './insight'
 import { useUnreadInsights } from './useUnreadInsights'
+import { TEST_ORGANISATION as ORG, setUpSignedInServices, type SignedInServices } from './signed-in-services.test-helper'
 
-const ORG = 'org-1'
 const SEEN_KEY = `halvex_insight_seen:${ORG}`
 
 function Layout() {
@@ -25,7 +23,7 @@ function Layout() {
 }
 
 /** REST answers: the stored preferences and the current insight list (changeable between polls). */
-function serveInsightApi(services: ReturnType<typeof fakeServices>, preferences: unknown = null) {
+function serveInsightApi(services: SignedInServices, preferences: unknown = null) {
   const api = { insights: [] as Insight[], failWith: 0 }
   services.serve((url) => {
     const path = url.slice(url.indexOf('/api') + 4)
@@ -41,7 +39,7 @@ function serveInsightApi(services: ReturnType<typeof fakeServices>, preferences:
   return api
 }
 
-function insightPolls(services: ReturnType<typeof fakeServices>): number {
+function insightPolls(services: SignedInServices): number {
   return services.restCalls().filter((call) => call.url.endsWith('/ai/insights?limit=50')).length
 }
 
@@ -51,20 +49,10 @@ function becomeVisible(): void {
   })
 }
 
-let services: ReturnType<typeof fakeServices>
-
+const currentServices = setUpSignedInServices()
+let services: SignedInServices
 beforeEach(() => {
-  services = fakeServices(SIGNED_IN_USER)
-  services.appwrite.state.memberships[SIGNED_IN_USER.$id] = ORG
-})
-
-afterEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-  localStorage.clear()
-  window.location.hash = ''
-  vi.useRealTimers()
-  vi.unstubAllGlobals()
+  services = currentServices()
 })
 
 describe('useUnreadInsights', () => {
