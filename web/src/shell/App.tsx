@@ -1,8 +1,15 @@
-/** Root component: mounts the application into "root". The route table and layout grow here. */
+import { useState } from 'react'
+import { createHashRouter, RouterProvider } from 'react-router'
+import { Toaster } from 'sonner'
+import { appRoutes } from './routes'
+
+/** Root component: the toast area and the route table, routed by the URL fragment. */
 export function App() {
+  const [router] = useState(() => createHashRouter(appRoutes))
   return (
-    <main className="flex min-h-screen items-center justify-center">
-      <h1 className="text-2xl font-semibold">Halvex Agent</h1>
-    </main>
+    <>
+      <RouterProvider router={router} />
+      <Toaster position="bottom-right" />
+    </>
   )
 }

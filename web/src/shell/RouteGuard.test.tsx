@@ -1,0 +1,84 @@
+import { screen, waitFor } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { clearAuthCache } from '../core/api'
+import { resetIdentityCache } from '../core/identity'
+import { SIGNED_IN_USER } from '../test/fake-services'
+import { fakeBackend } from './testing/fake-backend'
+import { renderRoutes } from './testing/render-routes'
+
+beforeEach(() => {
+  localStorage.clear()
+  resetIdentityCache()
+  clearAuthCache()
+})
+afterEach(() => vi.unstubAllGlobals())
+
+describe('route guard', () => {
+  it('sends a guest to sign-in, replacing the entry and remembering the location asked for', async () => {
+    fakeBackend({ account: null })
+    const router = renderRoutes(['/settings?tab=account'])
+    await waitFor(() => expect(router.state.location.pathname).toBe('/auth'))
+    expect(router.state.historyAction).toBe('REPLACE')
+    expect(router.state.location.state).toMatchObject({ from: { pathname: '/settings', search: '?tab=account' } })
+    expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeInTheDocument()
+  })
+
+  it('sends a guest to sign-in when Appwrite cannot be reached', async () => {
+    fakeBackend({ account: SIGNED_IN_USER }).fail('account')
+    const router = renderRoutes(['/data'])
+    await waitFor(() => expect(router.state.location.pathname).toBe('/auth'))
+  })
+
+  it.each(['/', '/c/abc', '/feed', '/settings'])(
+    'sends a user without organisation from %s to onboarding, replacing the entry',
+    async (path) => {
+      fakeBackend({ account: SIGNED_IN_USER })
+      const router = renderRoutes([path])
+      await waitFor(() => expect(router.state.location.pathname).toBe('/onboarding'))
+      expect(router.state.historyAction).toBe('REPLACE')
+    },
+  )
+
+  it('treats a failing membership lookup as a user without organisation', async () => {
+    const backend = fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    backend.fail('list-memberships')
+    const router = renderRoutes(['/reports'])
+    await waitFor(() => expect(router.state.location.pathname).toBe('/onboarding'))
+  })
+
+  it('shows the guarded page and stays mounted while the user moves between pages', async () => {
+    const backend = fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    const router = renderRoutes(['/knowledge'])
+    expect(await screen.findByRole('heading', { name: 'Knowledge' })).toBeInTheDocument()
+    expect(screen.getByText('This page is coming in a later update.')).toBeInTheDocument()
+    const membershipLookups = backend.appwrite.state.membershipLookups.length
+
+    await userEvent.click(screen.getByRole('link', { name: 'Reports' }))
+    expect(await screen.findByRole('heading', { name: 'Reports' })).toBeInTheDocument()
+    expect(router.state.location.pathname).toBe('/reports')
+    expect(backend.appwrite.state.membershipLookups).toHaveLength(membershipLookups)
+  })
+})
+
+describe('route table', () => {
+  it('replaces an unknown path by "/"', async () => {
+    fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    const router = renderRoutes(['/no/such/page'])
+    await waitFor(() => expect(router.state.location.pathname).toBe('/'))
+    expect(router.state.historyAction).toBe('REPLACE')
+    expect(await screen.findByRole('heading', { name: 'New Chat' })).toBeInTheDocument()
+  })
+
+  it.each([
+    ['/ask', 'New Chat'],
+    ['/c/conv-1', 'Conversation'],
+    ['/sessions', 'History'],
+    ['/integrations', 'Integrations'],
+  ])('shows %s inside the signed-in layout', async (path, title) => {
+    fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    renderRoutes([path])
+    expect(await screen.findByRole('heading', { name: title })).toBeInTheDocument()
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBeInTheDocument()
+  })
+})

@@ -1,0 +1,41 @@
+import { Navigate, type RouteObject } from 'react-router'
+import { OnboardingPage } from '../account/OnboardingPage'
+import { RegisterPage } from '../account/RegisterPage'
+import { SignInPage } from '../account/SignInPage'
+import { AiFeedPage } from '../insights/AiFeedPage'
+import { AppLayout } from './AppLayout'
+import { PendingPage } from './PendingPage'
+import { RouteGuard } from './RouteGuard'
+
+/**
+ * The route table. Every signed-in page is a child of one guard and one layout, so both stay
+ * mounted while the user moves between those pages. Unknown paths land on "/" without leaving a
+ * history entry behind.
+ */
+export const appRoutes: RouteObject[] = [
+  { path: '/auth', element: <SignInPage /> },
+  { path: '/register', element: <RegisterPage /> },
+  { path: '/onboarding', element: <OnboardingPage /> },
+  {
+    element: <RouteGuard />,
+    children: [
+      {
+        element: <AppLayout />,
+        children: [
+          { path: '/', element: <PendingPage title="New Chat" /> },
+          { path: '/ask', element: <PendingPage title="New Chat" /> },
+          { path: '/c/:id', element: <PendingPage title="Conversation" /> },
+          { path: '/feed', element: <AiFeedPage /> },
+          { path: '/ai-feed', element: <AiFeedPage /> },
+          { path: '/sessions', element: <PendingPage title="History" /> },
+          { path: '/data', element: <PendingPage title="Data" /> },
+          { path: '/integrations', element: <PendingPage title="Integrations" /> },
+          { path: '/knowledge', element: <PendingPage title="Knowledge" /> },
+          { path: '/reports', element: <PendingPage title="Reports" /> },
+          { path: '/settings', element: <PendingPage title="Settings" /> },
+        ],
+      },
+    ],
+  },
+  { path: '*', element: <Navigate to="/" replace /> },
+]
