@@ -15,6 +15,8 @@ struct ScopeEntry {
     int port = 0;        // 0: the scheme's default port
 };
 
+struct ParsedUrl;
+
 class UrlScope {
 public:
     UrlScope() = default;
@@ -32,6 +34,7 @@ public:
     // True when `url` parses as http(s) with a host and matches an entry (host case-insensitive,
     // effective port equal, any user info, path, query and fragment).
     bool admits(std::string_view url) const;
+    bool admits(const ParsedUrl& url) const;
 
 private:
     std::vector<ScopeEntry> m_entries;

@@ -1,0 +1,50 @@
+# Desktop host: core library, asset packer, unit tests, fuzzers and the window (host/src/platform).
+HOST_DIR := $(CURDIR)/host
+HOST_BUILD_DIR := $(BUILD_DIR)/host
+HOST_TEST_BUILD_DIR := $(BUILD_DIR)/host-test
+HOST_FUZZ_BUILD_DIR := $(BUILD_DIR)/host-fuzz
+HOST_CMAKE_FLAGS := -G Ninja -DHALVEX_PROFILE=$(HALVEX_PROFILE) -DHALVEX_DIST_DIR=$(DIST_DIR)
+HOST_FUZZERS := fuzz_asset_path fuzz_url_scope
+# Seconds per fuzz target: brief in `make test`, longer in `make fuzz`.
+HOST_FUZZ_SECONDS ?= 5
+FUZZ_SECONDS ?= 300
+
+.PHONY: build-host test-host bench-host fuzz host-fuzz-build host-fuzz-run
+BUILD_TARGETS += build-host
+TEST_TARGETS += test-host
+BENCH_TARGETS += bench-host
+
+# Release build: no automation, no developer tools.
+build-host: $(DIST_DIR)/index.html
+	cmake -S $(HOST_DIR) -B $(HOST_BUILD_DIR) $(HOST_CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DHALVEX_AUTOMATION=OFF
+	cmake --build $(HOST_BUILD_DIR) -j $(JOBS)
+
+# Test build (automation on): unit tests and window tests through ctest, then brief fuzz runs.
+test-host: $(DIST_DIR)/index.html
+	cmake -S $(HOST_DIR) -B $(HOST_TEST_BUILD_DIR) $(HOST_CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_AUTOMATION=ON
+	cmake --build $(HOST_TEST_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(HOST_TEST_BUILD_DIR) --output-on-failure
+	@$(MAKE) --no-print-directory host-fuzz-run HOST_FUZZ_SECONDS=$(HOST_FUZZ_SECONDS)
+
+host-fuzz-build:
+	cmake -S $(HOST_DIR) -B $(HOST_FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVEX_FUZZ=ON \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_PROFILE=$(HALVEX_PROFILE)
+	cmake --build $(HOST_FUZZ_BUILD_DIR) -j $(JOBS)
+
+# Each target starts from its committed seeds; new inputs go to a corpus in the build tree.
+host-fuzz-run: host-fuzz-build
+	@set -e; for fuzzer in $(HOST_FUZZERS); do \
+		corpus=$(HOST_FUZZ_BUILD_DIR)/corpus/$$fuzzer; mkdir -p $$corpus; \
+		echo "fuzzing $$fuzzer for $(HOST_FUZZ_SECONDS) s"; \
+		$(HOST_FUZZ_BUILD_DIR)/fuzz/$$fuzzer -max_total_time=$(HOST_FUZZ_SECONDS) -print_final_stats=1 \
+			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer 2>&1 | tail -n 3; \
+	done
+
+fuzz:
+	@$(MAKE) --no-print-directory host-fuzz-run HOST_FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+# Every benchmark script of host/bench, each given the release build folder.
+bench-host: build-host
+	@set -e; for script in $(HOST_DIR)/bench/*.sh; do \
+		echo "== $$(basename $$script)"; HOST_BUILD_DIR=$(HOST_BUILD_DIR) DIST_DIR=$(DIST_DIR) $$script; \
+	done

@@ -1,0 +1,55 @@
+#include "url_scope.h"
+
+#include "deployment_profile.h"
+#include "parsed_url.h"
+
+namespace halvex {
+namespace {
+
+constexpr int kHttpsPort = 443;
+
+}  // namespace
+
+UrlScope::UrlScope(std::vector<ScopeEntry> entries) : m_entries(std::move(entries)) {}
+
+UrlScope UrlScope::from_service_urls(std::string_view profile, const std::vector<std::string>& urls) {
+    UrlScope scope;
+    for (const std::string& url : urls) {
+        const std::optional<ParsedUrl> parsed = parse_http_url(url);
+        if (!parsed) continue;
+        if (profile == "local") {
+            scope.add_entry({parsed->scheme, parsed->host, parsed->port});
+        } else {
+            scope.add_entry({"https", parsed->host, kHttpsPort});
+        }
+    }
+    return scope;
+}
+
+UrlScope UrlScope::for_build_profile() {
+    return from_service_urls(deployment_profile::kName,
+                             {std::string(deployment_profile::kApiUrl), std::string(deployment_profile::kAppwriteEndpoint),
+                              std::string(deployment_profile::kPortalUrl)});
+}
+
+void UrlScope::add_entry(ScopeEntry entry) {
+    if (entry.port == 0) entry.port = entry.scheme == "https" ? kHttpsPort : 80;
+    for (const ScopeEntry& existing : m_entries) {
+        if (existing.scheme == entry.scheme && existing.host == entry.host && existing.port == entry.port) return;
+    }
+    m_entries.push_back(std::move(entry));
+}
+
+bool UrlScope::admits(std::string_view url) const {
+    const std::optional<ParsedUrl> parsed = parse_http_url(url);
+    return parsed && admits(*parsed);
+}
+
+bool UrlScope::admits(const ParsedUrl& url) const {
+    for (const ScopeEntry& entry : m_entries) {
+        if (entry.scheme == url.scheme && entry.host == url.host && entry.port == url.port) return true;
+    }
+    return false;
+}
+
+}  // namespace halvex
