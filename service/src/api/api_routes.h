@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/service_context.h"
+#include "http/router.h"
+
+namespace halvex {
+
+// The REST API under /api, one registration per area.
+void register_settings_routes(Router& router, const ServiceContext& context);
+void register_usage_routes(Router& router, const ServiceContext& context);
+void register_audit_routes(Router& router, const ServiceContext& context);
+// Paths of the REST API that this service does not offer yet: 501.
+void register_unavailable_routes(Router& router);
+
+}  // namespace halvex

@@ -1,0 +1,50 @@
+#include <array>
+#include <utility>
+
+#include "api/api_reply.h"
+#include "api/api_routes.h"
+
+namespace halvex {
+
+namespace {
+
+// REST paths the client knows that this service does not offer yet. An area that gains a real
+// implementation registers its own routes and leaves this list.
+constexpr std::array<std::pair<const char*, const char*>, 25> unavailable = {{
+    {"POST", "/api/ai/chat"},
+    {"GET", "/api/ai/chat/conversations"},
+    {"GET", "/api/ai/chat/messages"},
+    {"DELETE", "/api/ai/chat/conversations/:id"},
+    {"POST", "/api/ai/chat/conversations/:id/name"},
+    {"GET", "/api/databases/:database/collections/ai_conversations/documents"},
+    {"POST", "/api/conversation/evaluate"},
+    {"GET", "/api/conversation/state/:id"},
+    {"PUT", "/api/conversation/state/:id"},
+    {"GET", "/api/ai/insights"},
+    {"POST", "/api/ai/insights/generate"},
+    {"POST", "/api/ai/insights/:id/investigate"},
+    {"GET", "/api/notifications"},
+    {"POST", "/api/notifications/test"},
+    {"GET", "/api/notifications/telegram/chats"},
+    {"POST", "/api/notifications/telegram/relink"},
+    {"POST", "/api/notifications/digest"},
+    {"POST", "/api/agent/knowledge"},
+    {"POST", "/api/integrations/test"},
+    {"POST", "/api/integrations/sync"},
+    {"POST", "/api/integrations/sync-knowledge"},
+    {"GET", "/api/reports"},
+    {"DELETE", "/api/reports/:id"},
+    {"POST", "/api/onboarding/register"},
+    {"POST", "/api/onboarding/chat"},
+}};
+
+}  // namespace
+
+void register_unavailable_routes(Router& router) {
+    for (const auto& [method, pattern] : unavailable)
+        router.add(method, pattern, [](HttpRequest&, HttpResponse& response) {
+            reply_api_error(response, 501, "Not available in the local service yet");
+        });
+}
+
+}  // namespace halvex

@@ -1,0 +1,38 @@
+#include "app/deploy_profile.h"
+
+#include <fstream>
+
+namespace halvex {
+
+namespace {
+
+std::string trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+std::string DeployProfile::value(const std::string& key) const {
+    auto found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
+Result<DeployProfile> read_deploy_profile(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    if (!stream) return bad_request("cannot read the deployment profile " + file.string());
+    DeployProfile profile;
+    for (std::string line; std::getline(stream, line);) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos) return bad_request(file.string() + ": not a KEY=value line: " + line);
+        profile.values[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
+    }
+    for (const char* key : {"APPWRITE_PROJECT_ID", "DATABASE_ID"})
+        if (profile.value(key).empty()) return bad_request(file.string() + ": " + key + " is not set");
+    return profile;
+}
+
+}  // namespace halvex

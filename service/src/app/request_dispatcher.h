@@ -1,0 +1,34 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "app/service_context.h"
+#include "http/cors_policy.h"
+#include "http/router.h"
+#include "http/static_site.h"
+
+namespace halvex {
+
+// Routes a request to /v1 (account and documents), /api (REST) or the web deployment, and applies
+// what all of them share: the origin check, CORS, preflight answers, the project check and error
+// bodies in each area's own shape.
+class RequestDispatcher {
+public:
+    RequestDispatcher(const ServiceContext& context, std::set<std::string> allowed_origins, StaticSite site);
+
+    void handle(HttpRequest& request, HttpResponse& response, int rejected_status) const;
+
+private:
+    enum class Area { v1, api, site };
+    static Area area_of(const std::string& path);
+    void reply_error(Area area, HttpResponse& response, const Error& error) const;
+    void route(Area area, HttpRequest& request, HttpResponse& response) const;
+
+    const ServiceContext& m_context;
+    CorsPolicy m_cors;
+    StaticSite m_site;
+    Router m_router;
+};
+
+}  // namespace halvex

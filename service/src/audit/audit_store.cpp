@@ -1,0 +1,42 @@
+#include "audit/audit_store.h"
+
+#include "core/clock.h"
+#include "crypto/unique_id.h"
+#include "storage/sql_list.h"
+
+namespace halvex {
+
+AuditEntry AuditStore::record(AuditEntry entry) {
+    entry.id = unique_id();
+    entry.created_at = now_ms();
+    if (entry.occurred_at == 0) entry.occurred_at = entry.created_at;
+    Connection connection = m_database.connect();
+    connection
+        .prepare("INSERT INTO audit_entries (id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .add(entry.id).add(entry.user_id).add(entry.organisation_id).add(entry.action).add(entry.resource)
+        .add(entry.summary).add(entry.status).add(entry.occurred_at).add(entry.created_at)
+        .run();
+    return entry;
+}
+
+std::vector<AuditEntry> AuditStore::latest(const std::string& user_id, const std::vector<std::string>& organisation_ids,
+                                           std::size_t limit) {
+    std::string sql =
+        "SELECT id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at "
+        "FROM audit_entries WHERE user_id = ?";
+    if (!organisation_ids.empty()) sql += " OR organisation_id IN (" + sql_placeholders(organisation_ids.size()) + ")";
+    sql += " ORDER BY seq DESC LIMIT ?";
+    Connection connection = m_database.connect();
+    Statement rows = connection.prepare(sql);
+    rows.add(user_id);
+    for (const auto& organisation_id : organisation_ids) rows.add(organisation_id);
+    rows.add(static_cast<std::int64_t>(limit));
+    std::vector<AuditEntry> entries;
+    while (rows.step())
+        entries.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.text(5),
+                           rows.text(6), rows.integer(7), rows.integer(8)});
+    return entries;
+}
+
+}  // namespace halvex

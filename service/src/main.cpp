@@ -1,0 +1,93 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <thread>
+
+#include "app/options.h"
+#include "app/request_dispatcher.h"
+#include "app/service_state.h"
+#include "http/http_server.h"
+#include "http/request_log.h"
+#include "seed/demo_workspace.h"
+
+using namespace halvex;
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "halvex-service: %s\n", message.c_str());
+    return 1;
+}
+
+std::set<std::string> allowed_origins(const Options& options, int port) {
+    std::set<std::string> origins = {"http://127.0.0.1:" + std::to_string(port), "http://localhost:" + std::to_string(port)};
+    if (!options.allowed_origins.empty()) {
+        origins.insert(options.allowed_origins.begin(), options.allowed_origins.end());
+        return origins;
+    }
+    origins.insert({"halvexhost://localhost", "http://127.0.0.1:5173", "http://localhost:5173", "http://127.0.0.1:4173",
+                    "http://localhost:4173"});
+    return origins;
+}
+
+int seed(ServiceState& state) {
+    auto credentials = seed_demo_workspace(state.context(), state.data_dir());
+    if (!credentials) return fail("cannot seed the demo workspace: " + credentials.error().message);
+    std::printf("%s demo workspace\n  e-mail:   %s\n  password: %s\n", credentials->created ? "Created the" : "Found the",
+                credentials->email.c_str(),
+                credentials->password.empty() ? "(unknown: demo-credentials.txt is gone)" : credentials->password.c_str());
+    return 0;
+}
+
+int serve(const Options& options, ServiceState& state) {
+    // SIGINT and SIGTERM are taken by one waiting thread; every other thread has them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    // The dispatcher needs the bound port for the service's own origin, so it is created after bind.
+    std::unique_ptr<RequestDispatcher> dispatcher;
+    HttpServerSettings settings;
+    settings.port = options.port;
+    HttpServer server(
+        settings, [&dispatcher](HttpRequest& request, HttpResponse& response, int rejected) { dispatcher->handle(request, response, rejected); },
+        [](const HttpRequest& request, int status, double ms) { write_log_line(request_log_line(request, status, ms)); });
+    auto port = server.bind();
+    if (!port) return fail(port.error().message);
+    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port), StaticSite(options.static_dir));
+
+    std::thread signal_waiter([&server, stop_signals] {
+        int received = 0;
+        sigwait(&stop_signals, &received);
+        server.stop();
+    });
+    write_log_line("halvex-service listening on http://127.0.0.1:" + std::to_string(*port) + " (data " + state.data_dir().string() + ")");
+    server.run();
+    // A stop that did not come from a signal leaves the waiter blocked: wake it.
+    pthread_kill(signal_waiter.native_handle(), SIGTERM);
+    signal_waiter.join();
+    write_log_line("halvex-service stopped");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto options = parse_options(argc, argv);
+    if (!options) return fail(options.error().message + "\n" + usage_text());
+    if (options->show_help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    auto profile = read_deploy_profile(options->deploy_file);
+    if (!profile) return fail(profile.error().message);
+    auto state = ServiceState::open(options->data_dir, *profile);
+    if (!state) return fail(state.error().message);
+    return options->seed_demo ? seed(**state) : serve(*options, **state);
+}

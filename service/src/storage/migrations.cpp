@@ -1,0 +1,98 @@
+#include "storage/migrations.h"
+
+#include <string>
+#include <vector>
+
+namespace halvex {
+
+namespace {
+
+// Append new migrations at the end; never edit one that has shipped.
+const std::vector<std::string> migrations = {
+    // 1: accounts, sessions and documents
+    R"sql(
+    CREATE TABLE users (
+        id TEXT PRIMARY KEY,
+        email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+        name TEXT NOT NULL DEFAULT '',
+        password_hash TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
+    CREATE TABLE sessions (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+        secret_hash TEXT NOT NULL,
+        ip TEXT NOT NULL DEFAULT '',
+        created_at INTEGER NOT NULL,
+        expires_at INTEGER NOT NULL
+    );
+    CREATE INDEX sessions_by_user ON sessions(user_id);
+    CREATE UNIQUE INDEX sessions_by_secret ON sessions(secret_hash);
+    CREATE TABLE documents (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        collection TEXT NOT NULL,
+        id TEXT NOT NULL,
+        data TEXT NOT NULL,
+        created_by TEXT NOT NULL DEFAULT '',
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL,
+        UNIQUE (collection, id)
+    );
+    CREATE INDEX documents_by_user_id ON documents(collection, json_extract(data, '$.user_id'));
+    CREATE INDEX documents_by_userId ON documents(collection, json_extract(data, '$.userId'));
+    CREATE INDEX documents_by_organisation_id ON documents(collection, json_extract(data, '$.organisation_id'));
+    )sql",
+    // 2: settings store, monthly AI usage and the agent action log
+    R"sql(
+    CREATE TABLE settings (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL DEFAULT '',
+        organisation_id TEXT NOT NULL DEFAULT '',
+        setting_key TEXT NOT NULL,
+        setting_value TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL,
+        UNIQUE (setting_key, user_id, organisation_id)
+    );
+    CREATE INDEX settings_by_user ON settings(user_id, updated_at);
+    CREATE INDEX settings_by_organisation ON settings(organisation_id, updated_at);
+    CREATE TABLE ai_usage (
+        organisation_id TEXT NOT NULL,
+        month TEXT NOT NULL,
+        tokens_used INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (organisation_id, month)
+    );
+    CREATE TABLE audit_entries (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        id TEXT NOT NULL UNIQUE,
+        user_id TEXT NOT NULL,
+        organisation_id TEXT NOT NULL DEFAULT '',
+        action TEXT NOT NULL,
+        resource TEXT NOT NULL DEFAULT '',
+        summary TEXT NOT NULL DEFAULT '',
+        status TEXT NOT NULL DEFAULT '',
+        occurred_at INTEGER NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    CREATE INDEX audit_by_organisation ON audit_entries(organisation_id, seq);
+    CREATE INDEX audit_by_user ON audit_entries(user_id, seq);
+    )sql",
+};
+
+}  // namespace
+
+void migrate(Database& database) {
+    Connection connection = database.connect();
+    Transaction transaction(connection);
+    Statement version_query = connection.prepare("PRAGMA user_version");
+    version_query.step();
+    std::size_t applied = static_cast<std::size_t>(version_query.integer(0));
+    for (std::size_t index = applied; index < migrations.size(); ++index) {
+        connection.execute(migrations[index]);
+        connection.execute("PRAGMA user_version = " + std::to_string(index + 1));
+    }
+    transaction.commit();
+}
+
+}  // namespace halvex

@@ -1,0 +1,144 @@
+#include <chrono>
+
+#include "core/clock.h"
+#include "core/json_body.h"
+#include "crypto/password_hasher.h"
+#include "crypto/unique_id.h"
+#include "v1/appwrite_reply.h"
+#include "v1/session_credentials.h"
+#include "v1/v1_caller.h"
+#include "v1/v1_routes.h"
+
+namespace halvex {
+
+namespace {
+
+constexpr std::size_t min_password_length = 8;
+constexpr std::size_t max_password_length = 256;
+constexpr std::size_t max_name_length = 128;
+
+bool looks_like_email(const std::string& email) {
+    std::size_t at = email.find('@');
+    return email.size() <= 254 && at != std::string::npos && at > 0 && at == email.rfind('@') &&
+           email.find('.', at) != std::string::npos && email.back() != '.' && email.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+Error invalid_param(const std::string& name, const std::string& why) {
+    return bad_request("Invalid `" + name + "` param: " + why);
+}
+
+// Parses the body and runs `handle` with it, or answers the parse error.
+template <class Handle>
+void with_body(const HttpRequest& request, HttpResponse& response, Handle handle) {
+    auto body = parse_json_object(request.body);
+    if (!body) return reply_appwrite_error(response, body.error());
+    handle(*body);
+}
+
+Result<User> create_account(const ServiceContext& context, const nlohmann::json& body) {
+    std::string user_id = text_member(body, "userId");
+    std::string email = text_member(body, "email");
+    std::string password = text_member(body, "password");
+    std::string name = text_member(body, "name");
+    if (user_id == "unique()") user_id = unique_id();
+    if (!is_valid_custom_id(user_id))
+        return invalid_param("userId", "Parameter must contain at most 36 chars. Valid chars are a-z, A-Z, 0-9, period, hyphen, and underscore. Can't start with a special char");
+    if (!looks_like_email(email)) return invalid_param("email", "Value must be a valid email address");
+    if (password.size() < min_password_length || password.size() > max_password_length)
+        return invalid_param("password", "Password must be between 8 and 256 characters long.");
+    if (name.size() > max_name_length) return invalid_param("name", "Value must be a valid string and at most 128 chars");
+    return context.users.create(user_id, email, PasswordHasher::hash(password), name);
+}
+
+void reply_session_cookie(HttpResponse& response, const ServiceContext& context, const std::string& value,
+                          const std::string& cookie_attributes) {
+    std::string cookie_name = session_cookie_name(context.project_id);
+    response.add_header("Set-Cookie", cookie_name + "=" + value + "; Path=/; HttpOnly; SameSite=Lax" + cookie_attributes);
+}
+
+void create_email_session(const ServiceContext& context, const HttpRequest& request, HttpResponse& response,
+                          const nlohmann::json& body) {
+    if (auto credentials = read_session_credentials(request, context.project_id);
+        credentials && context.authenticator.from_session_secret(credentials->user_id, credentials->secret))
+        return reply_appwrite_error(response, unauthorized("Creation of a session is prohibited when a session is active.",
+                                                           "user_session_already_exists"));
+    std::string email = text_member(body, "email");
+    std::string password = text_member(body, "password");
+    if (!context.sign_in_limiter.try_attempt(email, request.remote_address))
+        return reply_appwrite_error(response, {429, "general_rate_limit_exceeded",
+                                               "Rate limit for the current endpoint has been exceeded. Please try again after some time."});
+    auto user = context.users.find_by_email(email);
+    // An unknown address costs one hash too, so response time does not tell which addresses exist.
+    static const std::string unknown_user_hash = PasswordHasher::hash("unknown user");
+    bool valid = PasswordHasher::verify(password, user ? user->password_hash : unknown_user_hash) && user;
+    if (!valid)
+        return reply_appwrite_error(response, unauthorized("Invalid credentials. Please check the email and password.",
+                                                           "user_invalid_credentials"));
+    NewSession created = context.sessions.create(user->id, request.remote_address);
+    std::string value = encode_session_value({user->id, created.secret});
+    auto expires = std::chrono::duration_cast<std::chrono::seconds>(SessionStore::lifetime).count();
+    reply_session_cookie(response, context, value, "; Max-Age=" + std::to_string(expires));
+    response.add_header("X-Fallback-Cookies", nlohmann::json{{session_cookie_name(context.project_id), value}}.dump());
+    response.set_json(201, session_json(created.session, user->email));
+}
+
+void delete_session(const ServiceContext& context, const HttpRequest& request, HttpResponse& response) {
+    auto caller = resolve_v1_caller(request, context);
+    if (!caller) return reply_appwrite_error(response, caller.error());
+    const std::string& requested = request.path_params[0];
+    if (requested != "current" && requested != caller->session_id)
+        return reply_appwrite_error(response, not_found("The current user session could not be found.", "user_session_not_found"));
+    context.sessions.remove(caller->session_id);
+    reply_session_cookie(response, context, "", "; Max-Age=0");
+    response.add_header("X-Fallback-Cookies", "[]");
+    response.status = 204;
+}
+
+}  // namespace
+
+void register_account_routes(Router& router, const ServiceContext& context) {
+    // The routes below capture `context` by reference: it outlives the router.
+    router.add("POST", "/v1/account", [&context](HttpRequest& request, HttpResponse& response) {
+        with_body(request, response, [&](const nlohmann::json& body) {
+            auto user = create_account(context, body);
+            if (!user) return reply_appwrite_error(response, user.error());
+            response.set_json(201, user_json(*user));
+        });
+    });
+
+    router.add("GET", "/v1/account", [&context](HttpRequest& request, HttpResponse& response) {
+        auto caller = resolve_v1_caller(request, context);
+        if (!caller) return reply_appwrite_error(response, caller.error());
+        auto user = context.users.find_by_id(caller->user_id);
+        if (!user) return reply_appwrite_error(response, not_found("User with the requested ID could not be found.", "user_not_found"));
+        response.set_json(200, user_json(*user));
+    });
+
+    router.add("POST", "/v1/account/sessions/email", [&context](HttpRequest& request, HttpResponse& response) {
+        with_body(request, response, [&](const nlohmann::json& body) { create_email_session(context, request, response, body); });
+    });
+
+    router.add("DELETE", "/v1/account/sessions/:session", [&context](HttpRequest& request, HttpResponse& response) {
+        delete_session(context, request, response);
+    });
+
+    router.add("POST", "/v1/account/jwts", [&context](HttpRequest& request, HttpResponse& response) {
+        auto caller = resolve_v1_caller(request, context);
+        if (!caller) return reply_appwrite_error(response, caller.error());
+        response.set_json(201, {{"jwt", context.authenticator.issue_jwt(*caller)}});
+    });
+
+    router.add("PATCH", "/v1/account/name", [&context](HttpRequest& request, HttpResponse& response) {
+        auto caller = resolve_v1_caller(request, context);
+        if (!caller) return reply_appwrite_error(response, caller.error());
+        with_body(request, response, [&](const nlohmann::json& body) {
+            if (!body.contains("name") || !body["name"].is_string() || body["name"].get<std::string>().size() > max_name_length)
+                return reply_appwrite_error(response, invalid_param("name", "Value must be a valid string and at most 128 chars"));
+            auto user = context.users.update_name(caller->user_id, body["name"].get<std::string>());
+            if (!user) return reply_appwrite_error(response, user.error());
+            response.set_json(200, user_json(*user));
+        });
+    });
+}
+
+}  // namespace halvex
