@@ -1,0 +1,66 @@
+import { DEFAULT_AGENT_MESSAGE } from './chat-constants'
+import type { ChatMessage } from './chat-message'
+
+/** What the last request sent, so that Regenerate can send it again. */
+export interface LastRequest {
+  message: string
+  files: File[]
+  /** The attached files may be kept by the service (otherwise they are for one answer only). */
+  allowUpload: boolean
+  context: string
+}
+
+export interface SendOptions {
+  /** Send the last request again in place of the last answer. */
+  regenerate?: boolean
+  /** Context for the agent instead of the page's own. */
+  context?: string
+}
+
+/** The parts of a request the page has settled before it goes to the agent. */
+export interface PreparedSend {
+  text: string
+  files: File[]
+  allowUpload: boolean
+  context: string
+}
+
+/** What goes to the agent. */
+export interface OutgoingRequest {
+  message: string
+  context: string
+  files: File[]
+  allowUpload: boolean
+  /** The files are for this answer only. */
+  temporary: boolean
+}
+
+/**
+ * The request to the agent: a regeneration repeats the last request; otherwise the prepared
+ * message (or a default question) with its files and context. Nothing when there is no message.
+ */
+export function outgoingRequest(prepared: PreparedSend, regenerate: boolean, last: LastRequest | null): OutgoingRequest | null {
+  const source: LastRequest = regenerate
+    ? (last ?? { message: '', files: [], allowUpload: false, context: '' })
+    : { ...prepared, message: prepared.text || DEFAULT_AGENT_MESSAGE }
+  if (source.message === '') return null
+  return {
+    message: source.message,
+    context: source.context,
+    files: source.files,
+    allowUpload: source.allowUpload,
+    temporary: source.files.length > 0 && !source.allowUpload,
+  }
+}
+
+/** The request Regenerate repeats: the one sent last, else the last user message on screen. */
+export function regenerationSource(last: LastRequest | null, messages: readonly ChatMessage[]): LastRequest | null {
+  if (last?.message) return last
+  const lastUser = messages.findLast((message) => message.role === 'user')
+  return lastUser ? { message: lastUser.content, files: [], allowUpload: false, context: '' } : null
+}
+
+/** The conversation without its last answer, which a regeneration replaces. */
+export function withoutLastAnswer(messages: readonly ChatMessage[]): ChatMessage[] {
+  return messages.at(-1)?.role === 'assistant' ? messages.slice(0, -1) : [...messages]
+}

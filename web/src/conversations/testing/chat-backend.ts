@@ -1,0 +1,40 @@
+import { API_URL } from '../../core/settings'
+import { fakeAppwrite } from '../../test/fake-appwrite'
+import { jsonResponse, stubPageFetch, type PageFetchCall } from '../../test/page-fetch'
+import { scriptedStream, type ScriptedStream } from './scripted-stream'
+
+/**
+ * The servers behind the chat page for tests: a signed-in user of org-1, an empty settings
+ * store, stored conversations from `conversations`, and one scripted event stream per chat
+ * request, handed to the test as each request arrives.
+ */
+export function chatBackend(conversations: Record<string, unknown[]> = {}) {
+  const appwrite = fakeAppwrite({ $id: 'u-1', email: 'ann@example.com', name: 'Ann' }, { 'u-1': 'org-1' })
+  const streams: ScriptedStream[] = []
+  const chatBodies: Record<string, unknown>[] = []
+  const calls: PageFetchCall[] = stubPageFetch((url, init) => {
+    const answer = appwrite.answer(url, init)
+    if (answer) return answer
+    const { pathname, searchParams } = new URL(url)
+    const path = pathname.slice(new URL(API_URL).pathname.length)
+    if (path === '/ai/chat') {
+      chatBodies.push(JSON.parse(String(init?.body)))
+      const stream = scriptedStream(init?.signal)
+      streams.push(stream)
+      return stream.response()
+    }
+    if (path === '/ai/chat/messages') {
+      const exchanges = conversations[searchParams.get('conversationId') ?? '']
+      return exchanges ? jsonResponse({ data: exchanges }) : jsonResponse({ error: 'Conversation not found' }, 404)
+    }
+    if (path === '/settings') return jsonResponse({ documents: [] })
+    return jsonResponse({ error: 'Not found' }, 404)
+  })
+  return {
+    chatBodies,
+    /** The stream of the n-th chat request (0-based). */
+    stream: (index: number): ScriptedStream => streams[index],
+    requestCount: () => streams.length,
+    messageLoads: () => calls.filter((call) => call.url.includes('/ai/chat/messages')).length,
+  }
+}
