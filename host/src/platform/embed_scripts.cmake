@@ -1,0 +1,18 @@
+# Writes a header that holds each injected script as a string constant, so the program never
+# reads scripts from disk. Usage: cmake -DOUTPUT=<header> -DSCRIPTS="<name>=<file>,..." -P embed_scripts.cmake
+set(content "#pragma once\n// Generated from host/src/platform/scripts at build time.\n\nnamespace halvex::platform::scripts {\n")
+string(REPLACE "," ";" SCRIPTS "${SCRIPTS}")
+foreach(entry IN LISTS SCRIPTS)
+    if(entry STREQUAL "")
+        continue()
+    endif()
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 file)
+    file(READ "${file}" source)
+    string(APPEND content "\ninline constexpr const char* ${name} = R\"HALVEXJS(${source})HALVEXJS\";\n")
+endforeach()
+string(APPEND content "\n}  // namespace halvex::platform::scripts\n")
+file(WRITE "${OUTPUT}.tmp" "${content}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,20 @@
+#include "main_thread.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace halvex::platform {
+
+void run_on_main_thread(std::function<void()> work) {
+    auto* queued = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        queued, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace halvex::platform

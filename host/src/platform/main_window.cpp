@@ -1,0 +1,64 @@
+#include "main_window.h"
+
+#include "core/app_config.h"
+#include "injected_scripts.h"
+#include "navigation_guard.h"
+#include "window_icon.h"
+
+#include <string>
+
+namespace halvex::platform {
+namespace {
+
+WebKitSettings* create_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, TRUE);
+#ifdef HALVEX_AUTOMATION
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+    return settings;
+}
+
+// A script asked the page to close (window.close() or a WebDriver session ending): close the window.
+void on_web_view_close(WebKitWebView* /*web_view*/, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // namespace
+
+MainWindow::MainWindow(WebKitWebContext* context, Bridge& bridge, MainWindowOptions options)
+    : m_channel(bridge, std::string(app_config::kMainWindowLabel)) {
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // The title is set before anything loads, so it reads right from the first frame.
+    gtk_window_set_title(m_window, std::string(app_config::kMainWindowTitle).c_str());
+    gtk_window_set_default_size(m_window, static_cast<int>(app_config::kMainWindowWidth),
+                                static_cast<int>(app_config::kMainWindowHeight));
+    gtk_window_set_resizable(m_window, TRUE);
+    gtk_window_set_decorated(m_window, TRUE);
+    set_window_icon(m_window);
+
+    WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+    m_channel.attach(content_manager);
+    add_injected_scripts(content_manager);
+
+    WebKitSettings* settings = create_settings();
+    m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content_manager, "settings", settings, "is-controlled-by-automation",
+                                              options.controlled_by_automation ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content_manager);
+
+    install_navigation_guard(m_web_view);
+    g_signal_connect(m_web_view, "close", G_CALLBACK(on_web_view_close), m_window);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));
+}
+
+
+void MainWindow::show_and_load_start_page() {
+    webkit_web_view_load_uri(m_web_view, std::string(app_config::kStartPage).c_str());
+    gtk_widget_show_all(GTK_WIDGET(m_window));
+    gtk_window_present(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_web_view));
+}
+
+}  // namespace halvex::platform
