@@ -2,6 +2,7 @@
 # Runs the window tests against a test build of the host: its own X server (Xvfb on a free display)
 # and its own D-Bus session, both ended when the tests end.
 # Usage: run_window_tests.sh <halvex-agent built with HALVEX_AUTOMATION> <dist folder it embeds> [test name...]
+#        run_window_tests.sh <halvex-agent> <dist> --script <python file>   (benchmarks: same setup)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export HALVEX_HOST_BINARY="$1"
@@ -29,9 +30,11 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset DBUS_SESSION_BUS_ADDRESS
 
 cd "$here"
-if [[ $# -gt 0 ]]; then
-    exec_args=(-v "$@")
+if [[ "${1:-}" == "--script" ]]; then
+    exec_args=("$2")
+elif [[ $# -gt 0 ]]; then
+    exec_args=(-m unittest -v "$@")
 else
-    exec_args=(discover -v -s "$here" -p "test_*.py")
+    exec_args=(-m unittest discover -v -s "$here" -p "test_*.py")
 fi
-dbus-run-session -- python3 -m unittest "${exec_args[@]}"
+dbus-run-session -- python3 "${exec_args[@]}"
