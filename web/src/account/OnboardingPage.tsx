@@ -8,8 +8,10 @@ import { AuthShell } from './AuthShell'
 import { createWorkspace } from './create-workspace'
 import { errorMessage } from './error-message'
 
-const FIELD_CLASSES =
-  'w-full rounded-md border border-input bg-background px-3 text-sm placeholder:text-muted-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none'
+const FIELD_CLASSES = cx(
+  'w-full rounded-md border border-input bg-background px-3 text-sm placeholder:text-muted-foreground',
+  'focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none',
+)
 
 /** Two short steps that create the user's organisation and workspace, then open the chat. */
 export function OnboardingPage() {

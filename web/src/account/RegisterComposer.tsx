@@ -2,7 +2,14 @@ import type { KeyboardEvent } from 'react'
 import { ArrowUp } from 'lucide-react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
+import { cx } from '../ui/class-names'
 import { composerPlaceholder } from './registration-rules'
+
+const COMPOSER_CLASSES = cx(
+  'max-h-32 min-h-10 flex-1 resize-none overflow-y-auto rounded-md border border-input bg-background px-3 py-2 text-sm',
+  'placeholder:text-muted-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none',
+  'disabled:opacity-50',
+)
 
 interface RegisterComposerProps {
   input: string
@@ -40,7 +47,7 @@ export function RegisterComposer({ input, onInputChange, onSend, step, busy, com
             placeholder={composerPlaceholder(step, complete)}
             onChange={(event) => onInputChange(event.target.value)}
             onKeyDown={handleKeyDown}
-            className="max-h-32 min-h-10 flex-1 resize-none overflow-y-auto rounded-md border border-input bg-background px-3 py-2 text-sm placeholder:text-muted-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:opacity-50"
+            className={COMPOSER_CLASSES}
           />
           <Button
             size="icon"

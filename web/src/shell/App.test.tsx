@@ -1,0 +1,33 @@
+import { act, render, screen, waitFor } from '@testing-library/react'
+import { toast } from 'sonner'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { SIGNED_IN_USER } from '../test/fake-services'
+import { App } from './App'
+import { fakeBackend } from './testing/fake-backend'
+
+afterEach(() => vi.unstubAllGlobals())
+
+describe('App', () => {
+  it('routes by the URL fragment and replaces an unknown path by "/" without a new history entry', async () => {
+    fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    window.location.hash = '#/no/such/page'
+    const entries = window.history.length
+    render(<App />)
+    await waitFor(() => expect(window.location.hash).toBe('#/'))
+    expect(window.history.length).toBe(entries)
+    expect(await screen.findByRole('heading', { name: 'New Chat' })).toBeInTheDocument()
+  })
+
+  it('shows toasts at the bottom right', async () => {
+    fakeBackend({ account: null })
+    window.location.hash = '#/auth'
+    render(<App />)
+    act(() => {
+      toast('New insight')
+    })
+    expect(await screen.findByText('New insight')).toBeInTheDocument()
+    const toaster = document.querySelector('[data-sonner-toaster]')
+    expect(toaster).toHaveAttribute('data-y-position', 'bottom')
+    expect(toaster).toHaveAttribute('data-x-position', 'right')
+  })
+})
