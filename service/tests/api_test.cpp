@@ -1,0 +1,194 @@
+#include <fstream>
+#include <iterator>
+
+#include "crypto/jwt_signer.h"
+#include "support/service_test.h"
+
+namespace halvex::test {
+
+class ApiTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        user = sign_up(client);
+        organisation = create_organisation(client, user);
+    }
+
+    JwtSigner install_signer() {
+        std::ifstream stream(service.data_dir() / "jwt.key", std::ios::binary);
+        return JwtSigner(std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()));
+    }
+
+    Reply store(const nlohmann::json& body) { return client.api("POST", "/settings", user.jwt, body); }
+
+    std::vector<std::string> read_keys(const std::string& query) {
+        Reply reply = client.api("GET", "/settings?" + query, user.jwt);
+        EXPECT_EQ(reply.status, 200) << reply.text;
+        std::vector<std::string> keys;
+        for (const auto& document : reply.body["documents"]) keys.push_back(document["setting_key"]);
+        return keys;
+    }
+
+    TestUser user;
+    std::string organisation;
+};
+
+TEST_F(ApiTest, JwtIsRequiredValidAndUnexpired) {
+    auto claims = install_signer().verify(user.jwt);
+    ASSERT_TRUE(claims.ok());
+    nlohmann::json forged_claims = *claims;
+    forged_claims["userId"] = "someone-else";
+    const std::string forged_payload = install_signer().sign(forged_claims, std::chrono::minutes(5));
+    std::string tampered = user.jwt.substr(0, user.jwt.find('.') + 1) + forged_payload.substr(forged_payload.find('.') + 1);
+    tampered = tampered.substr(0, tampered.rfind('.')) + user.jwt.substr(user.jwt.rfind('.'));
+
+    struct Case {
+        std::string name, jwt;
+    } cases[] = {
+        {"missing", ""},
+        {"expired", install_signer().sign(*claims, std::chrono::seconds(-1))},
+        {"signed with another key", JwtSigner(std::string(32, 'k')).sign(*claims, std::chrono::minutes(5))},
+        {"payload swapped", tampered},
+        {"garbage", "not.a.jwt"},
+    };
+    for (const Case& c : cases) {
+        Reply reply = client.api("GET", "/settings?userId=" + user.id, c.jwt);
+        EXPECT_EQ(reply.status, 401) << c.name;
+        EXPECT_TRUE(reply.body["error"].is_string()) << c.name;
+    }
+    EXPECT_EQ(client.api("GET", "/settings?userId=" + user.id, user.jwt).status, 200);
+}
+
+TEST_F(ApiTest, SettingsAreStoredPerKeyAndScopeAndReplaced) {
+    Reply first = store({{"userId", user.id}, {"settingKey", "agent_preferences"}, {"settingValue", {{"defaultMode", "chat"}}}});
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(nlohmann::json::parse(first.body["document"]["setting_value"].get<std::string>())["defaultMode"], "chat");
+    Reply second = store({{"userId", user.id}, {"settingKey", "agent_preferences"}, {"settingValue", {{"defaultMode", "agent"}}}});
+    EXPECT_EQ(second.body["document"]["$id"], first.body["document"]["$id"]);
+
+    Reply read = client.api("GET", "/settings?userId=" + user.id + "&settingKey=agent_preferences&limit=1", user.jwt);
+    ASSERT_EQ(read.body["documents"].size(), 1u);
+    EXPECT_EQ(read.body["documents"][0]["setting_value"], "{\"defaultMode\":\"agent\"}");
+
+    store({{"organisationId", organisation}, {"settingKey", "ai_feed_enabled"}, {"settingValue", false}});
+    Reply flag = client.api("GET", "/settings?organisationId=" + organisation + "&settingKey=ai_feed_enabled", user.jwt);
+    EXPECT_EQ(flag.body["documents"][0]["setting_value"], "false");
+}
+
+TEST_F(ApiTest, AbsentQueryParametersMatchAnythingNewestFirst) {
+    store({{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"}, {"settingValue", nlohmann::json::array()}});
+    store({{"organisationId", organisation}, {"settingKey", "workspace_context"}, {"settingValue", {{"companyName", "Acme"}}}});
+    store({{"userId", user.id}, {"settingKey", "ai_instruction:knowledge_base:ds1"}, {"settingValue", 1}});
+    store({{"userId", user.id}, {"settingKey", "ai_instruction:knowledge_base:ds2"}, {"settingValue", 2}});
+
+    struct Case {
+        std::string query;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"userId=" + user.id + "&settingKey=integrations_config", {"integrations_config"}},
+        {"userId=" + user.id, {"ai_instruction:knowledge_base:ds2", "ai_instruction:knowledge_base:ds1", "integrations_config"}},
+        {"organisationId=" + organisation, {"workspace_context", "integrations_config"}},
+        {"keyStartsWith=ai_instruction%3Aknowledge_base%3A", {"ai_instruction:knowledge_base:ds2", "ai_instruction:knowledge_base:ds1"}},
+        {"userId=" + user.id + "&limit=1", {"ai_instruction:knowledge_base:ds2"}},
+        {"", {"ai_instruction:knowledge_base:ds2", "ai_instruction:knowledge_base:ds1", "workspace_context", "integrations_config"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_keys(c.query), c.keys) << c.query;
+}
+
+TEST_F(ApiTest, SettingsOfOthersCanBeNeitherReadNorWritten) {
+    TestUser other = sign_up(client);
+    std::string other_organisation = create_organisation(client, other);
+    client.api("POST", "/settings", other.jwt, nlohmann::json{{"userId", other.id}, {"settingKey", "secret_pref"}, {"settingValue", 1}});
+    client.api("POST", "/settings", other.jwt, nlohmann::json{{"organisationId", other_organisation}, {"settingKey", "org_pref"}, {"settingValue", 1}});
+
+    EXPECT_EQ(client.api("GET", "/settings?userId=" + other.id, user.jwt).status, 403);
+    EXPECT_EQ(client.api("GET", "/settings?organisationId=" + other_organisation, user.jwt).status, 403);
+    EXPECT_TRUE(read_keys("settingKey=secret_pref").empty());
+    EXPECT_TRUE(read_keys("settingKey=org_pref").empty());
+    EXPECT_EQ(store({{"userId", other.id}, {"settingKey", "k"}, {"settingValue", 1}}).status, 403);
+    EXPECT_EQ(store({{"organisationId", other_organisation}, {"settingKey", "k"}, {"settingValue", 1}}).status, 403);
+}
+
+TEST_F(ApiTest, SettingsWritesAreValidated) {
+    struct Case {
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {R"({"settingKey":"k","settingValue":1})", "A user or organisation id is required"},
+        {"{\"userId\":\"" + user.id + "\",\"settingValue\":1}", "settingKey is required (at most 255 characters)."},
+        {"{\"userId\":\"" + user.id + "\",\"settingKey\":\"k\"}", "settingValue is required."},
+        {"{\"userId\": 5, \"settingKey\":\"k\",\"settingValue\":1}", "userId must be text."},
+        {"{\"userId\":", "The request body is not valid JSON."},
+    };
+    for (const Case& c : cases) {
+        Reply reply = client.send("POST", "/api/settings", c.body, {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", user.jwt}});
+        EXPECT_EQ(reply.status, 400) << c.body;
+        EXPECT_EQ(reply.body["error"], c.error) << c.body;
+    }
+    EXPECT_EQ(client.api("GET", "/settings?limit=zero", user.jwt).status, 400);
+}
+
+TEST_F(ApiTest, UsageReportsTheFreePlanOfMembersOnly) {
+    Reply usage = client.api("GET", "/ai/usage?organisationId=" + organisation, user.jwt);
+    ASSERT_EQ(usage.status, 200) << usage.text;
+    EXPECT_EQ(usage.body, (nlohmann::json{{"accountType", "free"}, {"tokensUsed", 0}, {"tokenLimit", 250000}, {"percentage", 0.0}, {"throttled", false}}));
+    EXPECT_EQ(client.api("GET", "/ai/usage?organisationId=not-mine", user.jwt).status, 403);
+    EXPECT_EQ(client.api("GET", "/ai/usage", user.jwt).status, 400);
+}
+
+TEST_F(ApiTest, AuditEntriesAreRecordedAndListedNewestFirst) {
+    Reply recorded = client.api("POST", "/agent/audit", user.jwt,
+                                nlohmann::json{{"action", "integration.config_save"}, {"resource", "sales"}, {"status", "completed"}, {"summary", "Saved"}});
+    ASSERT_EQ(recorded.status, 201) << recorded.text;
+    client.api("POST", "/agent/audit", user.jwt, nlohmann::json{{"action", "file.import"}});
+
+    Reply listed = client.api("GET", "/agent/audit?limit=25", user.jwt);
+    ASSERT_EQ(listed.body["data"].size(), 2u);
+    const auto& newest = listed.body["data"][0];
+    EXPECT_EQ(newest["action"], "file.import");
+    EXPECT_EQ(newest["status"], "completed");
+    const auto& older = listed.body["data"][1];
+    for (const char* member : {"id", "action", "resource", "summary", "status", "occurred_at", "createdAt"}) EXPECT_TRUE(older.contains(member)) << member;
+    EXPECT_EQ(older["resource"], "sales");
+    EXPECT_EQ(client.api("GET", "/agent/audit?limit=1", user.jwt).body["data"].size(), 1u);
+
+    TestUser stranger = sign_up(client);
+    EXPECT_TRUE(client.api("GET", "/agent/audit", stranger.jwt).body["data"].empty());
+    EXPECT_EQ(client.api("POST", "/agent/audit", user.jwt, nlohmann::json{{"summary", "no action"}}).status, 400);
+}
+
+TEST_F(ApiTest, PathsOfLaterAreasAnswer501AndUnknownOnes404) {
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
+             {"POST", "/ai/chat"}, {"GET", "/ai/insights?limit=50"}, {"DELETE", "/reports/r1"}, {"PUT", "/conversation/state/c1"}}) {
+        Reply reply = client.api(method, path, user.jwt);
+        EXPECT_EQ(reply.status, 501) << path;
+        EXPECT_EQ(reply.body["error"], "Not available in the local service yet") << path;
+    }
+    EXPECT_EQ(client.api("GET", "/no/such/path", user.jwt).status, 404);
+}
+
+TEST_F(ApiTest, BodiesOver25MiBAreRefusedWith413) {
+    std::string huge(25 * 1024 * 1024 + 1, ' ');
+    Reply reply = client.send("POST", "/api/settings", huge, {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", user.jwt}});
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_TRUE(reply.body["error"].is_string());
+}
+
+TEST_F(ApiTest, CorsAdmitsKnownOriginsWithCredentials) {
+    for (const std::string& origin : {std::string("halvexhost://localhost"), std::string("http://localhost:5173"),
+                                      "http://127.0.0.1:" + std::to_string(service.port())}) {
+        Reply preflight = client.send("OPTIONS", "/api/settings", "",
+                                      {{"Origin", origin}, {"Access-Control-Request-Method", "POST"}, {"Access-Control-Request-Headers", "x-appwrite-jwt"}});
+        EXPECT_EQ(preflight.status, 204) << origin;
+        EXPECT_EQ(preflight.header("access-control-allow-origin"), origin);
+        EXPECT_EQ(preflight.header("access-control-allow-credentials"), "true");
+        EXPECT_NE(preflight.header("access-control-allow-headers").find("X-Appwrite-JWT"), std::string::npos);
+        Reply real = client.send("GET", "/v1/account", "", {{"Origin", origin}});
+        EXPECT_EQ(real.header("access-control-allow-origin"), origin);
+        EXPECT_EQ(real.header("access-control-expose-headers"), "X-Fallback-Cookies");
+    }
+    Reply foreign = client.send("GET", "/api/settings", "", {{"Origin", "https://evil.example"}, {"X-Appwrite-JWT", user.jwt}});
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(foreign.header("access-control-allow-origin"), "");
+}
+
+}  // namespace halvex::test
