@@ -281,7 +281,7 @@ BridgeResult HttpService::cancel(std::uint64_t id, bool body) {
     return BridgeResult::success();
 }
 
-void HttpService::settle(const TransferPtr& transfer, std::vector<Reply>& replies) {
+void HttpService::settle(TransferPtr transfer, std::vector<Reply>& replies) {
     HttpTransfer& t = *transfer;
     if (t.waiting_send && (t.head_complete || t.finished)) {
         BridgeResult result = BridgeResult::failure(t.error.empty() ? "no response received" : t.error);

@@ -50,7 +50,7 @@ private:
     BridgeResult cancel(std::uint64_t id, bool body);
 
     // With m_mutex held: answers the waiting calls that the transfer's state now allows.
-    void settle(const TransferPtr& transfer, std::vector<Reply>& replies);
+    void settle(TransferPtr transfer, std::vector<Reply>& replies);
     BridgeResult take_chunk(HttpTransfer& transfer);
     void forget(const HttpTransfer& transfer);
 

@@ -1,0 +1,74 @@
+#include "notification_service.h"
+#include "shell_service.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace halvex {
+namespace {
+
+// Records what the services hand to the operating system; waits for it without fixed sleeps.
+class Recorder : public Notifier, public UrlOpener {
+public:
+    void notify(const std::string& title, const std::string& body) override { record(title + "|" + body); }
+    Status open(const std::string& url) override {
+        record(url);
+        return url.find("fail") == std::string::npos ? Status::success() : Status::failure("Operation not supported");
+    }
+    std::string wait_for_record() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_records.empty(); });
+        return m_records.empty() ? std::string() : m_records.front();
+    }
+
+private:
+    void record(std::string entry) {
+        std::lock_guard lock(m_mutex);
+        m_records.push_back(std::move(entry));
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_records;
+};
+
+TEST(NotificationService, GrantsPermissionAndShowsTitleAndBody) {
+    auto recorder = std::make_shared<Recorder>();
+    NotificationService service(recorder, std::make_shared<WorkerPool>(1));
+    EXPECT_EQ(test::call_sync(service, "is_permission_granted", {}).value, true);
+    EXPECT_EQ(test::call_sync(service, "request_permission", {}).value, "granted");
+    const BridgeResult shown =
+        test::call_sync(service, "notify", {{"options", {{"title", "New insight"}, {"body", "Revenue fell"}}}});
+    EXPECT_TRUE(shown.ok);
+    EXPECT_TRUE(shown.value.is_null());
+    EXPECT_EQ(recorder->wait_for_record(), "New insight|Revenue fell");
+    EXPECT_FALSE(test::call_sync(service, "notify", {{"options", {{"body", "no title"}}}}).ok);
+}
+
+TEST(ShellService, PatternAdmitsTheFourSchemesOnly) {
+    for (const char* path : {"https://portal.example.com/account", "http://x.y", "mailto:someone@example.com",
+                             "tel:0123456789", "https://a_b"}) {
+        EXPECT_TRUE(open_path_is_allowed(path)) << path;
+    }
+    for (const char* path : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.y", "https://", "https://x",
+                             "mailto:", "tel:+123", "https:///x", " https://x.y", "smb://host/share",
+                             "HTTPS://x.y", "x-scheme-handler:https://a.b", ""}) {
+        EXPECT_FALSE(open_path_is_allowed(path)) << path;
+    }
+}
+
+TEST(ShellService, OpensAdmittedPathsAndRefusesOthersWithThePatternText) {
+    auto recorder = std::make_shared<Recorder>();
+    ShellService service(recorder, std::make_shared<WorkerPool>(1));
+    const BridgeResult refused = test::call_sync(service, "open", {{"path", "file:///etc/passwd"}});
+    EXPECT_EQ(refused.error,
+              R"(Scoped command argument at position 0 was found, but failed regex validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+    EXPECT_TRUE(test::call_sync(service, "open", {{"path", "mailto:help@example.com"}}).ok);
+    EXPECT_EQ(recorder->wait_for_record(), "mailto:help@example.com");
+    EXPECT_EQ(test::call_sync(service, "open", {{"path", "https://fail.example"}}).error, "Operation not supported");
+}
+
+}  // namespace
+}  // namespace halvex
