@@ -1,11 +1,10 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
 import { jsonResponse } from '../test/page-fetch'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { deferred, fakeBackend, type FailingOperation, type RestHandler } from '../shell/testing/fake-backend'
+import { resetClientState } from '../shell/testing/client-state'
 import { renderRoutes } from '../shell/testing/render-routes'
 import { OnboardingPage } from './OnboardingPage'
 import { accountRoutes } from './testing/account-routes'
@@ -37,11 +36,7 @@ function writes(backend: Backend): string[] {
     .map((request) => `${request.method} ${request.path}`)
 }
 
-beforeEach(() => {
-  localStorage.clear()
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 describe('onboarding', () => {

@@ -1,12 +1,11 @@
 import { useState } from 'react'
-import { ArrowRight } from 'lucide-react'
 import { useNavigate } from 'react-router'
-import { Button } from '../ui/Button'
 import { cx } from '../ui/class-names'
 import { ErrorBox } from '../ui/ErrorBox'
 import { AuthShell } from './AuthShell'
 import { createWorkspace } from './create-workspace'
 import { errorMessage } from './error-message'
+import { OnboardingStep } from './OnboardingStep'
 
 const FIELD_CLASSES = cx(
   'w-full rounded-md border border-input bg-background px-3 text-sm placeholder:text-muted-foreground',
@@ -45,11 +44,13 @@ export function OnboardingPage() {
   return (
     <AuthShell wide>
       {step === 1 ? (
-        <div className="space-y-4">
-          <div className="space-y-1">
-            <h2 className="text-xl font-semibold">What's your company name?</h2>
-            <p className="text-sm text-muted-foreground">We'll create your organization and workspace</p>
-          </div>
+        <OnboardingStep
+          heading="What's your company name?"
+          line="We'll create your organization and workspace"
+          buttonLabel="Continue"
+          buttonDisabled={companyName === ''}
+          onProceed={() => void proceed()}
+        >
           <input
             aria-label="Company name"
             autoFocus
@@ -58,17 +59,15 @@ export function OnboardingPage() {
             onChange={(event) => setCompanyName(event.target.value)}
             className={cx(FIELD_CLASSES, 'h-10')}
           />
-          <Button className="w-full" disabled={companyName === ''} onClick={() => void proceed()}>
-            Continue
-            <ArrowRight aria-hidden="true" className="size-4" />
-          </Button>
-        </div>
+        </OnboardingStep>
       ) : (
-        <div className="space-y-4">
-          <div className="space-y-1">
-            <h2 className="text-xl font-semibold">Tell me what your company does</h2>
-            <p className="text-sm text-muted-foreground">This helps Halvex understand your business context</p>
-          </div>
+        <OnboardingStep
+          heading="Tell me what your company does"
+          line="This helps Halvex understand your business context"
+          buttonLabel={busy ? 'Creating...' : 'Get Started'}
+          buttonDisabled={description === '' || busy}
+          onProceed={() => void proceed()}
+        >
           <textarea
             aria-label="What your company does"
             autoFocus
@@ -77,11 +76,7 @@ export function OnboardingPage() {
             onChange={(event) => setDescription(event.target.value)}
             className={cx(FIELD_CLASSES, 'h-32 resize-none py-2')}
           />
-          <Button className="w-full" disabled={description === '' || busy} onClick={() => void proceed()}>
-            {busy ? 'Creating...' : 'Get Started'}
-            <ArrowRight aria-hidden="true" className="size-4" />
-          </Button>
-        </div>
+        </OnboardingStep>
       )}
       {error && <ErrorBox message={error} className="mt-4" />}
       <div className="mt-6 flex gap-2" aria-hidden="true">

@@ -3,10 +3,10 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { getOrganisationId, resetIdentityCache } from '../core/identity'
+import { getOrganisationId } from '../core/identity'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { fakeBackend } from '../shell/testing/fake-backend'
+import { resetClientState } from '../shell/testing/client-state'
 import { renderRoutes } from '../shell/testing/render-routes'
 import { RegisterPage } from './RegisterPage'
 import { accountRoutes } from './testing/account-routes'
@@ -21,10 +21,7 @@ const COMPLETED = {
   registration: { email: SIGNED_IN_USER.email, organisationName: 'Acme Ltd' },
 }
 
-beforeEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 function renderRegister() {

@@ -1,8 +1,7 @@
 import { screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
 import { fakeBackend } from '../shell/testing/fake-backend'
+import { resetClientState } from '../shell/testing/client-state'
 import { renderRoutes } from '../shell/testing/render-routes'
 import { RegisterPage } from './RegisterPage'
 import { accountRoutes } from './testing/account-routes'
@@ -11,10 +10,7 @@ import { scriptRegistrationAgent } from './testing/registration-agent'
 
 const recaptcha = installFakeRecaptcha()
 
-beforeEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 function overlay() {

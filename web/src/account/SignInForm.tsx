@@ -1,8 +1,8 @@
 import type { FormEvent } from 'react'
-import { Building2, Lock, Mail, User } from 'lucide-react'
 import { Button } from '../ui/Button'
 import { TextField } from '../ui/TextField'
 import { HumanVerificationWidget } from './HumanVerificationWidget'
+import { signInFieldsFor } from './sign-in-fields'
 import type { SignInFields, SignInMode } from './sign-in-flow'
 
 interface SignInFormProps {
@@ -24,49 +24,15 @@ export function SignInForm(props: SignInFormProps) {
   }
   return (
     <form onSubmit={handleSubmit} className="space-y-4">
-      {mode === 'create' && (
-        <>
-          <TextField
-            id="signin-name"
-            label="Name"
-            icon={User}
-            placeholder="Your name"
-            autoComplete="name"
-            value={fields.name}
-            onChange={(event) => onFieldChange('name', event.target.value)}
-          />
-          <TextField
-            id="signin-organisation"
-            label="Organisation / client"
-            icon={Building2}
-            placeholder="Acme Corp"
-            autoComplete="organization"
-            value={fields.organisation}
-            onChange={(event) => onFieldChange('organisation', event.target.value)}
-          />
-        </>
-      )}
-      <TextField
-        id="signin-email"
-        label="Email"
-        icon={Mail}
-        type="email"
-        required
-        placeholder="you@company.com"
-        autoComplete="email"
-        value={fields.email}
-        onChange={(event) => onFieldChange('email', event.target.value)}
-      />
-      <TextField
-        id="signin-password"
-        label="Password"
-        icon={Lock}
-        type="password"
-        required
-        autoComplete={mode === 'create' ? 'new-password' : 'current-password'}
-        value={fields.password}
-        onChange={(event) => onFieldChange('password', event.target.value)}
-      />
+      {signInFieldsFor(mode).map(({ name, createOnly: _createOnly, ...field }) => (
+        <TextField
+          key={name}
+          id={`signin-${name}`}
+          {...field}
+          value={fields[name]}
+          onChange={(event) => onFieldChange(name, event.target.value)}
+        />
+      ))}
       <div className="flex justify-center">
         <HumanVerificationWidget key={props.widgetGeneration} onChange={props.onVerificationChange} />
       </div>

@@ -3,21 +3,17 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
 import { jsonResponse } from '../test/page-fetch'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { fakeBackend } from '../shell/testing/fake-backend'
+import { resetClientState } from '../shell/testing/client-state'
 import { renderRoutes } from '../shell/testing/render-routes'
 import { SignInPage } from './SignInPage'
 import { accountRoutes } from './testing/account-routes'
 
 const PASSWORD = 'correct horse'
 
-beforeEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 describe('sign-in page inside the desktop host', () => {

@@ -1,11 +1,11 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { getOrganisationId, resetIdentityCache } from '../core/identity'
+import { getOrganisationId } from '../core/identity'
 import { jsonResponse } from '../test/page-fetch'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { deferred, fakeBackend } from '../shell/testing/fake-backend'
+import { resetClientState } from '../shell/testing/client-state'
 import { renderRoutes } from '../shell/testing/render-routes'
 import { SignInPage } from './SignInPage'
 import { accountRoutes } from './testing/account-routes'
@@ -27,11 +27,7 @@ function sessionRequests(backend: ReturnType<typeof fakeBackend>) {
   return backend.requests.filter((request) => request.path === '/account/sessions/email')
 }
 
-beforeEach(() => {
-  localStorage.clear()
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 describe('sign-in page in a web deployment', () => {

@@ -1,14 +1,14 @@
 import { screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { getOrganisationId, resetIdentityCache } from '../core/identity'
+import { getOrganisationId } from '../core/identity'
 import { BUILD_TIME, PORTAL_URL } from '../core/settings'
 import { jsonResponse } from '../test/page-fetch'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { AppLayout } from './AppLayout'
 import { appRoutes } from './routes'
 import { fakeBackend } from './testing/fake-backend'
+import { resetClientState } from './testing/client-state'
 import { stubWindowWidth } from './testing/media-query'
 import { renderRoutes } from './testing/render-routes'
 
@@ -22,11 +22,7 @@ function backendWithInsights(count: number) {
   return backend
 }
 
-beforeEach(() => {
-  localStorage.clear()
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 describe('signed-in layout on a wide window', () => {

@@ -1,17 +1,12 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { fakeBackend } from './testing/fake-backend'
+import { resetClientState } from './testing/client-state'
 import { renderRoutes } from './testing/render-routes'
 
-beforeEach(() => {
-  localStorage.clear()
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
 describe('route guard', () => {

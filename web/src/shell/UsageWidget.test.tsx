@@ -1,11 +1,10 @@
 import { act, render, screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAuthCache } from '../core/api'
-import { resetIdentityCache } from '../core/identity'
 import { PORTAL_URL } from '../core/settings'
 import { jsonResponse } from '../test/page-fetch'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { fakeBackend } from './testing/fake-backend'
+import { resetClientState } from './testing/client-state'
 import { USAGE_POLL_INTERVAL_MS } from './use-usage-summary'
 import type { UsageSummary } from './usage-rules'
 import { UsageWidget } from './UsageWidget'
@@ -22,10 +21,7 @@ function backendAnswering(...answers: (UsageSummary | number)[]) {
   return backend
 }
 
-beforeEach(() => {
-  resetIdentityCache()
-  clearAuthCache()
-})
+beforeEach(resetClientState)
 afterEach(() => {
   vi.useRealTimers()
   vi.unstubAllGlobals()
