@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from 'react'
+import { useEffect, useRef, type KeyboardEvent } from 'react'
 import { ArrowUp } from 'lucide-react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
@@ -24,6 +24,13 @@ interface RegisterComposerProps {
 /** Answer box of the registration: Enter sends, Shift+Enter starts a new line. */
 export function RegisterComposer({ input, onInputChange, onSend, step, busy, complete, error }: RegisterComposerProps) {
   const navigate = useNavigate()
+  const textAreaRef = useRef<HTMLTextAreaElement>(null)
+
+  // Focused on arrival and again whenever the agent has answered, so the user can type right away.
+  useEffect(() => {
+    if (!busy && !complete) textAreaRef.current?.focus()
+  }, [busy, complete])
+
   const handleKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key !== 'Enter' || event.shiftKey) return
     event.preventDefault()
@@ -40,8 +47,8 @@ export function RegisterComposer({ input, onInputChange, onSend, step, busy, com
         <div className="flex items-end gap-2">
           <textarea
             aria-label="Your answer"
+            ref={textAreaRef}
             rows={1}
-            autoFocus
             value={input}
             disabled={busy || complete}
             placeholder={composerPlaceholder(step, complete)}

@@ -95,6 +95,7 @@ describe('registration inside the desktop host', () => {
     expect(sent()).toHaveLength(1)
     await userEvent.type(composer, '{Enter}')
     expect(await screen.findByText('Thanks.')).toBeInTheDocument()
+    await waitFor(() => expect(composer).toHaveFocus())
     expect(sent()[1]).toEqual({ sessionId: 'reg-1', message: 'Line one\nLine two' })
   })
 
