@@ -36,8 +36,10 @@ host-fuzz-run: host-fuzz-build
 	@set -e; for fuzzer in $(HOST_FUZZERS); do \
 		corpus=$(HOST_FUZZ_BUILD_DIR)/corpus/$$fuzzer; mkdir -p $$corpus; \
 		echo "fuzzing $$fuzzer for $(HOST_FUZZ_SECONDS) s"; \
-		$(HOST_FUZZ_BUILD_DIR)/fuzz/$$fuzzer -max_total_time=$(HOST_FUZZ_SECONDS) -print_final_stats=1 \
-			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer 2>&1 | tail -n 3; \
+		log=$(HOST_FUZZ_BUILD_DIR)/$$fuzzer.log; \
+		if ! $(HOST_FUZZ_BUILD_DIR)/fuzz/$$fuzzer -max_total_time=$(HOST_FUZZ_SECONDS) -print_final_stats=1 \
+			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer > $$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
+		grep -E '^(Done|stat::number_of_executed_units)' $$log || true; \
 	done
 
 fuzz:
