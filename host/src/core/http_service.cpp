@@ -109,10 +109,8 @@ void HttpService::call(const std::string& operation, nlohmann::json args, Bridge
     const std::optional<std::uint64_t> id = id_arg(args, "rid");
     if (!id) {
         done(BridgeResult::failure("missing request id"));
-    } else if (operation == "fetch_send") {
-        send(*id, std::move(done));
-    } else if (operation == "fetch_read_body") {
-        read_body(*id, std::move(done));
+    } else if (operation == "fetch_send" || operation == "fetch_read_body") {
+        wait_for(operation == "fetch_read_body", *id, std::move(done));
     } else {
         done(cancel(*id, operation == "fetch_cancel_body"));
     }
@@ -229,31 +227,19 @@ bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& spec)
     return true;
 }
 
-void HttpService::send(std::uint64_t id, BridgeCallback done) {
+void HttpService::wait_for(bool body, std::uint64_t id, BridgeCallback done) {
+    BridgeCallback HttpTransfer::*const slot = body ? &HttpTransfer::waiting_read : &HttpTransfer::waiting_send;
     std::vector<Reply> replies;
     {
         std::lock_guard lock(m_mutex);
-        const auto found = m_requests.find(id);
-        if (found == m_requests.end() || found->second->waiting_send) {
+        auto& ids = body ? m_bodies : m_requests;
+        const auto found = ids.find(id);
+        if (found == ids.end() || (*found->second).*slot) {
             replies.push_back([done, id] { done(unknown_id(id)); });
         } else {
-            found->second->waiting_send = std::move(done);
-            settle(found->second, replies);
-        }
-    }
-    for (Reply& reply : replies) reply();
-}
-
-void HttpService::read_body(std::uint64_t id, BridgeCallback done) {
-    std::vector<Reply> replies;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_bodies.find(id);
-        if (found == m_bodies.end() || found->second->waiting_read) {
-            replies.push_back([done, id] { done(unknown_id(id)); });
-        } else {
-            found->second->waiting_read = std::move(done);
-            settle(found->second, replies);
+            const TransferPtr transfer = found->second;
+            (*transfer).*slot = std::move(done);
+            settle(transfer, replies);
         }
     }
     for (Reply& reply : replies) reply();

@@ -45,8 +45,9 @@ private:
     BridgeResult fetch(const nlohmann::json& args);
     BridgeResult start_data_url(const HttpRequestSpec& spec);
     BridgeResult start_network_request(HttpRequestSpec spec);
-    void send(std::uint64_t id, BridgeCallback done);
-    void read_body(std::uint64_t id, BridgeCallback done);
+    // "fetch_send" (the response head) or "fetch_read_body" (the next chunk): answers at once or
+    // when the transfer gets there.
+    void wait_for(bool body, std::uint64_t id, BridgeCallback done);
     BridgeResult cancel(std::uint64_t id, bool body);
 
     // With m_mutex held: answers the waiting calls that the transfer's state now allows.
