@@ -1,9 +1,13 @@
 import { cx } from './class-names'
 
-/**
- * The product logo. Next to the visible product name it is `decorative`, so screen readers do not
- * read the name twice.
- */
-export function Logo({ className, decorative = false }: { className?: string; decorative?: boolean }) {
-  return <img src="/logo.png" alt={decorative ? '' : 'Halvex Agent'} className={cx('size-10 rounded-lg', className)} />
+interface LogoProps {
+  /** Size (and any other) classes; 40 px square by default. */
+  className?: string
+  /** Next to the visible product name the image is decorative, so screen readers do not read the name twice. */
+  decorative?: boolean
+}
+
+/** The product logo. */
+export function Logo({ className = 'size-10', decorative = false }: LogoProps) {
+  return <img src="/logo.png" alt={decorative ? '' : 'Halvex Agent'} className={cx('rounded-lg', className)} />
 }
