@@ -12,6 +12,7 @@ const VALID = [
   'DATABASE_ID=abcdef0123456789abcd',
   'PORTAL_URL=https://portal.example.com',
   'RECAPTCHA_SITE_KEY=key',
+  'RECAPTCHA_SCRIPT_URL=https://verify.example.com/api.js',
 ].join('\n')
 
 describe('deployment profile', () => {
@@ -26,7 +27,7 @@ describe('deployment profile', () => {
     ['API_URL without /api', VALID.replace('/api\n', '/x\n'), /p\.env: setting API_URL must be/],
     ['endpoint without /v1', VALID.replace('/v1', '/v2'), /setting APPWRITE_ENDPOINT must be/],
     ['upper-case project id', VALID.replace('0123456789abcdef0123', '0123456789ABCDEF0123'), /APPWRITE_PROJECT_ID/],
-    ['line without =', `${VALID}\nOOPS`, /p\.env:8: expected KEY=value/],
+    ['line without =', `${VALID}\nOOPS`, /p\.env:9: expected KEY=value/],
   ])('rejects a profile with %s, naming file and key', (_name, text, message) => {
     expect(() => parseDeploySettings(text, 'p.env')).toThrow(message)
   })

@@ -9,6 +9,7 @@ export interface DeploySettings {
   DATABASE_ID: string
   PORTAL_URL: string
   RECAPTCHA_SITE_KEY: string
+  RECAPTCHA_SCRIPT_URL: string
 }
 
 const APPWRITE_ID = /^[0-9a-f]{20}$/
@@ -30,6 +31,7 @@ const RULES: Record<keyof DeploySettings, { check: (v: string) => boolean; expec
   DATABASE_ID: { check: (v) => APPWRITE_ID.test(v), expect: '20 lower-case hexadecimal characters' },
   PORTAL_URL: { check: (v) => isHttpUrl(v), expect: 'an http(s) URL' },
   RECAPTCHA_SITE_KEY: { check: (v) => v.length > 0, expect: 'a non-empty text' },
+  RECAPTCHA_SCRIPT_URL: { check: (v) => isHttpUrl(v), expect: 'an http(s) URL' },
 }
 
 /** Parses `KEY=value` lines; blank lines and lines starting with # are ignored. */

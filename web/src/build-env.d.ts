@@ -6,6 +6,7 @@ declare const __DEPLOY_SETTINGS__: {
   DATABASE_ID: string
   PORTAL_URL: string
   RECAPTCHA_SITE_KEY: string
+  RECAPTCHA_SCRIPT_URL: string
 }
 
 /** ISO time at which the UI was built. */

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { RECAPTCHA_SCRIPT_URL } from '../core/settings'
 import type { Recaptcha } from './recaptcha'
 
 /** A fresh copy of the loader, whose shared promise has not been created yet. */
@@ -8,7 +9,7 @@ async function freshLoader() {
 }
 
 function appendedScript(): HTMLScriptElement {
-  const script = document.head.querySelector<HTMLScriptElement>('script[src*="recaptcha"]')
+  const script = document.head.querySelector<HTMLScriptElement>(`script[src^="${RECAPTCHA_SCRIPT_URL}"]`)
   if (!script) throw new Error('no script appended')
   return script
 }
@@ -37,7 +38,7 @@ describe('loadRecaptcha', () => {
     const loading = loadRecaptcha()
     expect(loadRecaptcha()).toBe(loading)
     const script = appendedScript()
-    expect(new URL(script.src).pathname).toBe('/recaptcha/api.js')
+    expect(script.src.startsWith(RECAPTCHA_SCRIPT_URL)).toBe(true)
     expect(new URL(script.src).searchParams.get('render')).toBe('explicit')
     expect(script.async).toBe(true)
     expect(script.defer).toBe(true)

@@ -1,3 +1,4 @@
+import { RECAPTCHA_SCRIPT_URL } from '../core/settings'
 import { humanVerificationRequired } from './human-verification'
 
 /** Parameters of an explicitly rendered verification checkbox. */
@@ -22,11 +23,9 @@ declare global {
   }
 }
 
-const GOOGLE_RECAPTCHA_SCRIPT = 'https://www.google.com/recaptcha/api.js'
-
 /** Address of the verification script, always in explicit-render mode. */
 export function recaptchaScriptUrl(): string {
-  const url = new URL(GOOGLE_RECAPTCHA_SCRIPT)
+  const url = new URL(RECAPTCHA_SCRIPT_URL)
   url.searchParams.set('render', 'explicit')
   return url.toString()
 }

@@ -22,5 +22,8 @@ export const PORTAL_URL = deploy.PORTAL_URL
 /** Site key of the human-verification widget of web deployments. */
 export const RECAPTCHA_SITE_KEY = deploy.RECAPTCHA_SITE_KEY
 
+/** Address of the human-verification script (explicit-render interface) of web deployments. */
+export const RECAPTCHA_SCRIPT_URL = deploy.RECAPTCHA_SCRIPT_URL
+
 /** ISO time at which this UI was built. */
 export const BUILD_TIME = __BUILD_TIME__

@@ -15,7 +15,7 @@ describe('App', () => {
     render(<App />)
     await waitFor(() => expect(window.location.hash).toBe('#/'))
     expect(window.history.length).toBe(entries)
-    expect(await screen.findByRole('heading', { name: 'New Chat' })).toBeInTheDocument()
+    expect(await screen.findByRole('textbox', { name: 'Message' })).toBeInTheDocument()
   })
 
   it('shows toasts at the bottom right', async () => {

@@ -88,7 +88,7 @@ describe('signed-in layout on a narrow window', () => {
 
     // Back on the path it was first opened on, the drawer stays closed.
     await router.navigate('/')
-    await screen.findByRole('heading', { name: 'New Chat' })
+    await screen.findByRole('textbox', { name: 'Message' })
     expect(screen.queryByRole('navigation', { name: 'Main' })).not.toBeInTheDocument()
   })
 })

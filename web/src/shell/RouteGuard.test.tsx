@@ -62,18 +62,18 @@ describe('route table', () => {
     const router = renderRoutes(['/no/such/page'])
     await waitFor(() => expect(router.state.location.pathname).toBe('/'))
     expect(router.state.historyAction).toBe('REPLACE')
-    expect(await screen.findByRole('heading', { name: 'New Chat' })).toBeInTheDocument()
+    expect(await screen.findByRole('textbox', { name: 'Message' })).toBeInTheDocument()
   })
 
   it.each([
-    ['/ask', 'New Chat'],
-    ['/c/conv-1', 'Conversation'],
-    ['/sessions', 'History'],
-    ['/integrations', 'Integrations'],
-  ])('shows %s inside the signed-in layout', async (path, title) => {
+    ['/ask', 'textbox', 'Message'],
+    ['/c/conv-1', 'textbox', 'Message'],
+    ['/sessions', 'heading', 'History'],
+    ['/integrations', 'heading', 'Integrations'],
+  ] as const)('shows %s inside the signed-in layout', async (path, role, name) => {
     fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
     renderRoutes([path])
-    expect(await screen.findByRole('heading', { name: title })).toBeInTheDocument()
+    expect(await screen.findByRole(role, { name })).toBeInTheDocument()
     expect(screen.getByRole('navigation', { name: 'Main' })).toBeInTheDocument()
   })
 })

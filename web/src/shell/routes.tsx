@@ -2,6 +2,8 @@ import { Navigate, type RouteObject } from 'react-router'
 import { OnboardingPage } from '../account/OnboardingPage'
 import { RegisterPage } from '../account/RegisterPage'
 import { SignInPage } from '../account/SignInPage'
+import { ChatPage } from '../conversations/ChatPage'
+import { SessionsPage } from '../conversations/SessionsPage'
 import { AiFeedPage } from '../insights/AiFeedPage'
 import { AppLayout } from './AppLayout'
 import { PendingPage } from './PendingPage'
@@ -22,12 +24,12 @@ export const appRoutes: RouteObject[] = [
       {
         element: <AppLayout />,
         children: [
-          { path: '/', element: <PendingPage title="New Chat" /> },
-          { path: '/ask', element: <PendingPage title="New Chat" /> },
-          { path: '/c/:id', element: <PendingPage title="Conversation" /> },
+          { path: '/', element: <ChatPage /> },
+          { path: '/ask', element: <ChatPage /> },
+          { path: '/c/:id', element: <ChatPage /> },
           { path: '/feed', element: <AiFeedPage /> },
           { path: '/ai-feed', element: <AiFeedPage /> },
-          { path: '/sessions', element: <PendingPage title="History" /> },
+          { path: '/sessions', element: <SessionsPage /> },
           { path: '/data', element: <PendingPage title="Data" /> },
           { path: '/integrations', element: <PendingPage title="Integrations" /> },
           { path: '/knowledge', element: <PendingPage title="Knowledge" /> },
