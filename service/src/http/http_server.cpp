@@ -66,6 +66,12 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler handler, Requ
     server.set_payload_max_length(m_impl->settings.max_body_bytes);
     server.set_keep_alive_max_count(10000);
     server.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
+    // instance share the port silently instead of reporting that it is taken.
+    server.set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     Impl* impl = m_impl.get();
     server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {

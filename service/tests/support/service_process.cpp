@@ -26,6 +26,20 @@ std::string read_file(const fs::path& file) {
 
 }  // namespace
 
+CompletedRun run_service_command(const std::vector<std::string>& arguments) {
+    std::string command = std::string(HALVEX_SERVICE_BINARY) + " --deploy '" + HALVEX_DEPLOY_FILE + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1";
+    CompletedRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, read);
+    int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 ServiceProcess::ServiceProcess(std::vector<std::string> extra_arguments) : m_extra_arguments(std::move(extra_arguments)) {
     std::string pattern = (fs::temp_directory_path() / "halvex-service-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");

@@ -10,6 +10,14 @@ namespace halvex::test {
 
 // The real halvex-service binary on an ephemeral port with a fresh data folder, stopped (SIGTERM) when
 // the object goes away.
+struct CompletedRun {
+    int exit_code = -1;
+    std::string output;  // standard output and error together
+};
+
+// Runs halvex-service with `arguments` (after the default deployment profile) and waits for it to end.
+CompletedRun run_service_command(const std::vector<std::string>& arguments);
+
 class ServiceProcess {
 public:
     explicit ServiceProcess(std::vector<std::string> extra_arguments = {});
