@@ -26,10 +26,29 @@ public:
     }
 
 protected:
+    static Error not_authorized();
     // Succeeds when the text attribute `attribute` of `data` is one of the owner scope's values.
     static Status require_owned(const OwnerScope& scope, const nlohmann::json& data);
 
     Memberships& m_memberships;
+};
+
+// Rules of a collection whose documents belong to whoever their `attribute` names: the user, or one of
+// the user's organisations. Owners see their documents and may write documents only for themselves.
+class OwnedByAttributeRules : public CollectionRules {
+public:
+    enum class Owner { user, organisation };
+
+    OwnedByAttributeRules(Memberships& memberships, std::string name, std::string attribute, Owner owner);
+
+    std::string name() const override { return m_name; }
+    OwnerScope readable_by(const std::string& user_id) const override;
+    Status may_create(const std::string& user_id, const nlohmann::json& data) const override;
+
+private:
+    std::string m_name;
+    std::string m_attribute;
+    Owner m_owner;
 };
 
 }  // namespace halvex

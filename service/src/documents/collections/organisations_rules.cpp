@@ -4,19 +4,15 @@ namespace halvex {
 
 namespace {
 
-// Organisations: any signed-in user may create one (the creator is recorded); only members see and
-// change it.
-class OrganisationsRules : public CollectionRules {
+// Organisations: members see and change theirs; any signed-in user may create one (the creator is
+// recorded, which lets them add their own membership next).
+class OrganisationsRules : public OwnedByAttributeRules {
 public:
-    using CollectionRules::CollectionRules;
-
-    std::string name() const override { return "organisations"; }
-
-    OwnerScope readable_by(const std::string& user_id) const override {
-        return {"$id", m_memberships.organisations_of(user_id)};
-    }
+    explicit OrganisationsRules(Memberships& memberships)
+        : OwnedByAttributeRules(memberships, "organisations", "$id", Owner::organisation) {}
 
     Status may_create(const std::string&, const nlohmann::json&) const override { return success(); }
+    Status may_update(const std::string&, const nlohmann::json&) const override { return success(); }
 };
 
 }  // namespace

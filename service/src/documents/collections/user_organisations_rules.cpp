@@ -7,20 +7,17 @@ namespace {
 
 // Memberships: a user sees and writes only their own. A membership may only name an organisation the
 // user created or already belongs to, so nobody can join someone else's organisation by its id.
-class UserOrganisationsRules : public CollectionRules {
+class UserOrganisationsRules : public OwnedByAttributeRules {
 public:
-    using CollectionRules::CollectionRules;
-
-    std::string name() const override { return "user_organisations"; }
-
-    OwnerScope readable_by(const std::string& user_id) const override { return {"user_id", {user_id}}; }
+    explicit UserOrganisationsRules(Memberships& memberships)
+        : OwnedByAttributeRules(memberships, "user_organisations", "user_id", Owner::user) {}
 
     Status may_create(const std::string& user_id, const nlohmann::json& data) const override {
-        Status owned = require_owned(readable_by(user_id), data);
+        Status owned = OwnedByAttributeRules::may_create(user_id, data);
         if (!owned) return owned;
         std::string organisation_id = text_member(data, "organisation_id");
         if (!m_memberships.created_organisation(user_id, organisation_id) && !m_memberships.is_member(user_id, organisation_id))
-            return unauthorized("The current user is not authorized to perform the requested action.", "user_unauthorized");
+            return not_authorized();
         return success();
     }
 };

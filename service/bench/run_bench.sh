@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# halvex-service benchmarks: REST settings reads with a valid JWT under load (wrk, keep-alive,
+# 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
+# touches neither JWT nor database, and the time of one password hash.
+# Usage: run_bench.sh <service build folder>
+set -euo pipefail
+build_dir="$1"
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+deploy="$repo/deploy/local.env"
+project="$(sed -n 's/^APPWRITE_PROJECT_ID=//p' "$deploy")"
+work="$(mktemp -d)"
+
+"$build_dir/halvex-service" --port 0 --data "$work/data" --deploy "$deploy" > "$work/service.log" 2>&1 &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; rm -rf "$work"' EXIT
+until grep -q 'listening on' "$work/service.log"; do
+  kill -0 "$service_pid" 2>/dev/null || { cat "$work/service.log"; exit 1; }
+  sleep 0.1
+done
+base="http://127.0.0.1:$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/service.log")"
+
+json=(-H 'Content-Type: application/json' -H "X-Appwrite-Project: $project")
+user_id="$(curl -fsS "${json[@]}" -d '{"userId":"unique()","email":"bench@example.test","password":"bench password"}' \
+  "$base/v1/account" | sed -E 's/.*"\$id":"([^"]+)".*/\1/')"
+fallback="$(curl -fsS -o /dev/null -D - "${json[@]}" -d '{"email":"bench@example.test","password":"bench password"}' \
+  "$base/v1/account/sessions/email" | sed -n 's/^[Xx]-[Ff]allback-[Cc]ookies: //p' | tr -d '\r')"
+jwt="$(curl -fsS "${json[@]}" -H "X-Fallback-Cookies: $fallback" -d '{}' "$base/v1/account/jwts" | sed -E 's/.*"jwt":"([^"]+)".*/\1/')"
+for key in agent_preferences notification_preferences integrations_config agent_reports; do
+  curl -fsS -o /dev/null "${json[@]}" -H "X-Appwrite-JWT: $jwt" \
+    -d "{\"userId\":\"$user_id\",\"settingKey\":\"$key\",\"settingValue\":{\"example\":true}}" "$base/api/settings"
+done
+
+# Prints "<req/s> <p99>" of one wrk run.
+measure() {
+  wrk -t2 -c50 -d10s --latency "$@" > "$work/wrk.txt"
+  printf '%s %s\n' "$(awk '/Requests\/sec/ {print $2}' "$work/wrk.txt")" "$(awk '$1 == "99%" {print $2}' "$work/wrk.txt")"
+}
+
+read -r baseline_rps baseline_p99 < <(measure "$base/api/reports")
+read -r settings_rps settings_p99 < <(measure -H "X-Appwrite-JWT: $jwt" "$base/api/settings?userId=$user_id&settingKey=agent_preferences&limit=1")
+
+echo "halvex-service benchmark (wrk, keep-alive, 2 threads x 50 connections, 10 s each)"
+printf '  baseline  GET /api/reports (routing only)        %10s req/s   p99 %s\n' "$baseline_rps" "$baseline_p99"
+printf '  settings  GET /api/settings?... with a JWT       %10s req/s   p99 %s\n' "$settings_rps" "$settings_p99"
+awk -v s="$settings_rps" -v b="$baseline_rps" 'BEGIN {
+  printf "  settings / baseline throughput: %.2f\n", s / b
+  printf "  goal >= 3000 req/s for settings reads: %s\n", (s >= 3000 ? "met" : "NOT met")
+}'
+echo
+"$build_dir/bench/password_hash_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
