@@ -38,8 +38,9 @@ host-fuzz-run: host-fuzz-build
 		echo "fuzzing $$fuzzer for $(HOST_FUZZ_SECONDS) s"; \
 		log=$(HOST_FUZZ_BUILD_DIR)/$$fuzzer.log; \
 		if ! $(HOST_FUZZ_BUILD_DIR)/fuzz/$$fuzzer -max_total_time=$(HOST_FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(HOST_FUZZ_BUILD_DIR)/ \
 			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer > $$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
-		grep -E '^(Done|stat::number_of_executed_units)' $$log || true; \
+		grep -aE '^(Done|stat::number_of_executed_units)' $$log || true; \
 	done
 
 fuzz:

@@ -48,7 +48,10 @@ std::string request_asset_path(std::string_view request_url) {
     if (!path.empty() && path.back() == '/') path.remove_suffix(1);
     std::string decoded = percent_decode(path);
     if (decoded.empty()) return "index.html";
-    return decoded.substr(1);
+    // Drops the first character (normally the leading "/") as a whole UTF-8 sequence.
+    std::size_t first = 1;
+    while (first < decoded.size() && (static_cast<unsigned char>(decoded[first]) & 0xC0) == 0x80) ++first;
+    return decoded.substr(first);
 }
 
 std::string asset_key(std::string_view asset_path) {

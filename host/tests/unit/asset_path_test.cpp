@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"halvexhost://localhost/no/such/file.js", "/index.html", "no/such/file.js"},
                       ResolveCase{"halvexhost://localhost/%FF.js", "/index.html", "\xEF\xBF\xBD.js"},
                       ResolveCase{"https://evil.test/app.js", "/index.html", "index.html"},
+                      ResolveCase{"halvexhost://localhost%FF/app.js", "/app.js", "/app.js"},
                       ResolveCase{"halvexhost://localhost/../app.js", "/index.html", "../app.js"}));
 
 TEST(AssetPath, KeysDropEmptySegmentsAndSplitOnBackslash) {
