@@ -1,6 +1,6 @@
 # Web UI: type check, lint, unit tests and the production build into dist/.
 WEB_DIR := $(CURDIR)/web
-WEB_SOURCES := $(shell find $(WEB_DIR)/src $(WEB_DIR)/build $(WEB_DIR)/index.html -type f) \
+WEB_SOURCES := $(shell find $(WEB_DIR)/src $(WEB_DIR)/build $(WEB_DIR)/public $(WEB_DIR)/index.html -type f) \
 	$(WEB_DIR)/vite.config.ts $(WEB_DIR)/package-lock.json $(wildcard $(CURDIR)/deploy/*.env)
 
 .PHONY: build-web test-web
