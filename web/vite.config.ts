@@ -4,7 +4,7 @@ import { resolve } from 'node:path'
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
 import tailwindcss from '@tailwindcss/vite'
-import { loadDeploySettings } from './build/deploy-profile'
+import { loadDeploySettings } from './build/deploy-profile.ts'
 
 const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '..')
 const profile = process.env.HALVEX_PROFILE ?? 'local'

@@ -1,0 +1,40 @@
+import { spawn } from 'node:child_process'
+import { mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { E2E_PORT, e2eDist, e2eProfile, serviceBinary } from './paths.mjs'
+
+/** Starts a real halvex-service with a fresh data folder and waits until it answers. */
+export async function startService() {
+  const dataDir = mkdtempSync(join(tmpdir(), 'halvex-e2e-'))
+  const args = ['--port', String(E2E_PORT), '--data', dataDir, '--static', e2eDist, '--deploy', e2eProfile]
+  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] })
+  let output = ''
+  child.stdout.on('data', (d) => (output += d))
+  child.stderr.on('data', (d) => (output += d))
+  const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)))
+  const url = `http://127.0.0.1:${E2E_PORT}`
+
+  const deadline = Date.now() + 15_000
+  for (;;) {
+    const early = await Promise.race([exited, new Promise((r) => setTimeout(() => r(undefined), 50))])
+    if (early !== undefined) throw new Error(`halvex-service exited with ${early}:\n${output}`)
+    try {
+      await fetch(`${url}/index.html`)
+      break
+    } catch {
+      if (Date.now() > deadline) throw new Error(`halvex-service did not answer on ${url}:\n${output}`)
+    }
+  }
+
+  return {
+    url,
+    dataDir,
+    log: () => output,
+    async stop() {
+      child.kill('SIGTERM')
+      await exited
+      rmSync(dataDir, { recursive: true, force: true })
+    },
+  }
+}
