@@ -1,12 +1,25 @@
-import { spawn } from 'node:child_process'
+import { execFileSync, spawn } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { E2E_PORT, e2eDist, e2eProfile, serviceBinary } from './paths.mjs'
 
-/** Starts a real halvex-service with a fresh data folder and waits until it answers. */
-export async function startService() {
+/** Creates the demo workspace in the data folder and returns its sign-in, as the service prints it. */
+function seedDemo(dataDir) {
+  const printed = execFileSync(serviceBinary, ['--seed-demo', '--data', dataDir, '--deploy', e2eProfile], { encoding: 'utf8' })
+  const email = /e-mail:\s+(\S+)/.exec(printed)?.[1]
+  const password = /password:\s+(\S+)/.exec(printed)?.[1]
+  if (!email || !password) throw new Error(`unexpected --seed-demo output:\n${printed}`)
+  return { email, password }
+}
+
+/**
+ * Starts a real halvex-service with a fresh data folder and waits until it answers. With
+ * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`.
+ */
+export async function startService({ seedDemo: withDemo = false } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'halvex-e2e-'))
+  const demo = withDemo ? seedDemo(dataDir) : undefined
   const args = ['--port', String(E2E_PORT), '--data', dataDir, '--static', e2eDist, '--deploy', e2eProfile]
   const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] })
   let output = ''
@@ -30,6 +43,7 @@ export async function startService() {
   return {
     url,
     dataDir,
+    demo,
     log: () => output,
     async stop() {
       child.kill('SIGTERM')
