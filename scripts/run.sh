@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Halvex Agent locally: halvex-service with the local deployment profile on 127.0.0.1:8787, serving
-# the web deployment (dist/), the account/document API (/v1) and the REST API (/api). The first start
-# creates the demo workspace; its sign-in is printed on every start. Ctrl+C stops everything.
+# the web deployment (dist/), the account/document API (/v1) and the REST API (/api), and, when a display
+# is present, the desktop window. The first start creates the demo workspace; its sign-in is printed on
+# every start. Ctrl+C (or closing the window) stops everything.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 service="$repo/build/service/halvex-service"
@@ -39,8 +40,13 @@ echo
 echo "Halvex Agent is served at $url (Ctrl+C stops)."
 
 # --- Desktop window -------------------------------------------------------------------------------
-# When a display is present (DISPLAY or WAYLAND_DISPLAY), the desktop host will be started here,
-# beside the service, and stopped with it. Nothing is started here yet.
-# ----------------------------------------------------------------------------------------------------
-
-wait "$service_pid"
+# With a display the desktop host opens beside the service; closing its window stops everything.
+# Without one, the web deployment above is the way in.
+agent="$repo/build/host/src/platform/halvex-agent"
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Opening the Halvex Agent window."
+  "$agent"
+else
+  echo "No display: open $url in a browser."
+  wait "$service_pid"
+fi
