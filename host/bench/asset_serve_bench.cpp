@@ -1,6 +1,6 @@
 // Decompress-and-serve time of the main script (the largest embedded script), median of many runs.
 
-#include "asset_server.h"
+#include "embedded_asset_server.h"
 #include "brotli_codec.h"
 
 #include <algorithm>

@@ -33,6 +33,4 @@ AssetResponse serve_asset_from(const AssetTable& table, std::string_view request
     return make_response(200, std::move(type), std::move(*content));
 }
 
-AssetResponse serve_asset(std::string_view request_url) { return serve_asset_from(embedded_assets(), request_url); }
-
 }  // namespace halvex

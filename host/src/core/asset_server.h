@@ -1,5 +1,5 @@
 #pragma once
-// Answers requests to the private origin from the embedded asset table.
+// Answers requests to the private origin from an asset table.
 
 #include "asset_table.h"
 
@@ -19,7 +19,6 @@ struct AssetResponse {
 };
 
 // `request_url` is the full URL the web view asked for ("halvexhost://localhost/assets/x.js?v=1").
-AssetResponse serve_asset(std::string_view request_url);
 AssetResponse serve_asset_from(const AssetTable& table, std::string_view request_url);
 
 }  // namespace halvex

@@ -92,6 +92,7 @@ HttpService::~HttpService() {
         std::lock_guard lock(m_mutex);
         m_requests.clear();
         m_bodies.clear();
+        m_canceled_requests.clear();
     }
     curl_multi_cleanup(m_multi);
     curl_share_cleanup(m_share);
@@ -234,7 +235,9 @@ void HttpService::wait_for(bool body, std::uint64_t id, BridgeCallback done) {
         std::lock_guard lock(m_mutex);
         auto& ids = body ? m_bodies : m_requests;
         const auto found = ids.find(id);
-        if (found == ids.end() || (*found->second).*slot) {
+        if (!body && m_canceled_requests.erase(id) > 0) {
+            replies.push_back([done] { done(canceled()); });
+        } else if (found == ids.end() || (*found->second).*slot) {
             replies.push_back([done, id] { done(unknown_id(id)); });
         } else {
             const TransferPtr transfer = found->second;
@@ -259,6 +262,7 @@ BridgeResult HttpService::cancel(std::uint64_t id, bool body) {
         for (BridgeCallback* waiting : {&transfer->waiting_send, &transfer->waiting_read}) {
             if (*waiting) replies.push_back([done = std::exchange(*waiting, nullptr)] { done(canceled()); });
         }
+        if (!body && replies.empty()) m_canceled_requests.insert(id);
         forget(*transfer);
     }
     host_log(kLogTarget, LogLevel::Info, "request " + std::to_string(transfer->request_id) + " canceled");

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace halvex {
@@ -78,6 +79,9 @@ private:
     std::uint64_t m_next_id = 1;
     std::map<std::uint64_t, TransferPtr> m_requests;
     std::map<std::uint64_t, TransferPtr> m_bodies;
+    // Requests cancelled before any "fetch_send" asked for them: the id stays live until a send has
+    // answered "Request canceled", whichever of the two calls reached the host first.
+    std::set<std::uint64_t> m_canceled_requests;
 
     std::mutex m_task_mutex;  // work handed to the network thread
     std::deque<std::function<void()>> m_network_tasks;

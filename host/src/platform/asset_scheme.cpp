@@ -1,7 +1,7 @@
 #include "asset_scheme.h"
 
 #include "core/app_config.h"
-#include "core/asset_server.h"
+#include "core/embedded_asset_server.h"
 
 #include <string>
 

@@ -10,6 +10,7 @@
 
 #ifdef HALVEX_AUTOMATION
 #include "automation_session.h"
+#include "recording_url_opener.h"
 #include "test_launch_options.h"
 #endif
 
@@ -39,6 +40,9 @@ int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     const TestLaunchOptions launch = parse_test_launch_options(argc, argv);
     if (!launch.errors.empty()) fatal(startup_messages::kRunFailedPrefix.data() + launch.errors.front());
     for (const auto& entry : launch.extra_scope) dependencies.scope.add_entry(entry);
+    if (!launch.opened_urls_file.empty()) {
+        dependencies.opener = std::make_shared<RecordingUrlOpener>(launch.opened_urls_file);
+    }
     window_options.controlled_by_automation = launch.automation;
 #endif
 

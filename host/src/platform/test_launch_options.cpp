@@ -16,6 +16,7 @@ std::optional<ScopeEntry> parse_scope_origin(const std::string& origin) {
 
 TestLaunchOptions parse_test_launch_options(int argc, char** argv) {
     constexpr std::string_view kScopePrefix = "--test-scope=";
+    constexpr std::string_view kOpenedUrlsPrefix = "--record-opened-urls=";
     TestLaunchOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -24,6 +25,8 @@ TestLaunchOptions parse_test_launch_options(int argc, char** argv) {
         } else if (argument.rfind(kScopePrefix, 0) == 0) {
             if (auto entry = parse_scope_origin(argument.substr(kScopePrefix.size()))) options.extra_scope.push_back(*entry);
             else options.errors.push_back("not an http(s) origin: " + argument);
+        } else if (argument.rfind(kOpenedUrlsPrefix, 0) == 0 && argument.size() > kOpenedUrlsPrefix.size()) {
+            options.opened_urls_file = argument.substr(kOpenedUrlsPrefix.size());
         } else {
             options.errors.push_back("unknown argument: " + argument);
         }

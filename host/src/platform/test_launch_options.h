@@ -15,6 +15,9 @@ struct TestLaunchOptions {
     // "--test-scope=http://127.0.0.1:PORT": an extra origin the HTTP service admits (loopback
     // servers of the window tests).
     std::vector<ScopeEntry> extra_scope;
+    // "--record-opened-urls=FILE": the external opener appends each URL to FILE instead of
+    // launching the system's handler.
+    std::string opened_urls_file;
     std::vector<std::string> errors;
 };
 

@@ -1,4 +1,4 @@
-#include "asset_server.h"
+#include "embedded_asset_server.h"
 #include "brotli_codec.h"
 #include "test_support.h"
 

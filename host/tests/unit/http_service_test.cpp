@@ -143,14 +143,23 @@ TEST_F(HttpServiceTest, NoContentResponseAnswersWithoutBody) {
     EXPECT_EQ(head["statusText"], "No Content");
 }
 
-TEST_F(HttpServiceTest, CancelBeforeTheResponseFailsTheWaitingSend) {
-    const BridgeResult id = fetch(m_loopback.url("/held"));
-    ASSERT_TRUE(id.ok);
-    std::promise<BridgeResult> answer;
-    m_service->call("fetch_send", {{"rid", id.value}}, [&](BridgeResult result) { answer.set_value(std::move(result)); });
-    EXPECT_TRUE(test::call_sync(*m_service, "fetch_cancel", {{"rid", id.value}}).ok);
-    EXPECT_EQ(answer.get_future().get().error, "Request canceled");
-    EXPECT_FALSE(send(id.value).ok);  // the id is gone
+TEST_F(HttpServiceTest, CancelBeforeTheResponseFailsTheSendWhicheverCameFirst) {
+    for (const bool send_first : {true, false}) {
+        SCOPED_TRACE(send_first ? "send, then cancel" : "cancel, then send");
+        const BridgeResult id = fetch(m_loopback.url("/held"));
+        ASSERT_TRUE(id.ok);
+        std::promise<BridgeResult> answer;
+        const auto start_send = [&] {
+            m_service->call("fetch_send", {{"rid", id.value}}, [&](BridgeResult result) { answer.set_value(std::move(result)); });
+        };
+        if (send_first) start_send();
+        EXPECT_TRUE(test::call_sync(*m_service, "fetch_cancel", {{"rid", id.value}}).ok);
+        if (!send_first) start_send();
+        EXPECT_EQ(answer.get_future().get().error, "Request canceled");
+        // The id ended with the answer "Request canceled".
+        EXPECT_EQ(send(id.value).error, "invalid request id " + id.value.dump());
+        EXPECT_FALSE(test::call_sync(*m_service, "fetch_cancel", {{"rid", id.value}}).ok);
+    }
 }
 
 TEST_F(HttpServiceTest, CancelAfterTheResponseDropsTheBody) {

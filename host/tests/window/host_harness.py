@@ -41,7 +41,9 @@ class Host:
     """One running host process whose window WebDriver drives."""
 
     def __init__(self, folders, test_scope=()):
-        args = [f"--test-scope={origin}" for origin in test_scope]
+        # The opener records what it is asked to open instead of starting a browser.
+        self.opened_urls_file = folders.root / "opened-urls"
+        args = [f"--test-scope={origin}" for origin in test_scope] + [f"--record-opened-urls={self.opened_urls_file}"]
         self.driver = WebDriverSession(HOST_BINARY, args, folders.env())
         # The host is the one process WebKitWebDriver started.
         self.pid = int(subprocess.run(["pgrep", "-P", str(self.driver.driver.pid)], capture_output=True,
@@ -63,14 +65,46 @@ class Host:
     def run(self, script, *args):
         return self.driver.execute(script, *args)
 
+    def opened_urls(self):
+        """URLs the external opener was asked to open, in order."""
+        return self.opened_urls_file.read_text().splitlines() if self.opened_urls_file.exists() else []
+
     def log_text(self):
         return self.log_file.read_text(errors="replace") if self.log_file.exists() else ""
 
-    def _exited(self):
-        return not pathlib.Path(f"/proc/{self.pid}").exists() or \
-            pathlib.Path(f"/proc/{self.pid}/stat").read_text().split()[2] == "Z"
-
     def close(self):
-        """Ends the session, which closes the window and so ends the host process."""
+        """Ends the session, which closes the window and so ends the host process and the WebKit
+        processes it started; returns once all of them are gone, so their folders can be removed."""
+        processes = [self.pid, *descendants_of(self.pid)]
         self.driver.close()
-        wait_until(self._exited, timeout=30, message=f"host process {self.pid} to exit")
+        wait_until(lambda: not any(map(is_running, processes)), timeout=30,
+                   message=f"host process {self.pid} and its WebKit processes to exit")
+
+
+def _parent_of(stat_file):
+    try:
+        # The command name in parentheses may hold spaces: the fields after it are fixed.
+        return int(stat_file.read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def descendants_of(pid):
+    """Process ids of every running descendant of `pid`."""
+    children = {}
+    for stat_file in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        children.setdefault(_parent_of(stat_file), []).append(int(stat_file.parent.name))
+    found, pending = [], [pid]
+    while pending:
+        for child in children.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
+def is_running(pid):
+    """True while `pid` exists and is not a zombie waiting to be reaped."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False

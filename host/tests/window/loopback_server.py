@@ -5,6 +5,7 @@ Routes (every response allows any origin, so the page's own fetch can reach it t
                           sent only once /release?id=ID was called, so every chunk arrives alone
   GET  /held?id=ID        answers 200 "held" once /release?id=ID was called
   GET  /release?id=ID     lets the waiting request ID send its next part
+  GET  /arrived?id=ID     answers once the held request ID has reached the server
   GET  /empty             204 without a body
   GET  /bytes?size=N      N bytes, byte i = i % 251
   POST /echo              {"length", "sha256"} of the request body and the headers it carried
@@ -30,6 +31,7 @@ class LoopbackServer:
     def __init__(self):
         self.hits = Counter()
         self._releases = defaultdict(lambda: threading.Semaphore(0))
+        self._arrivals = defaultdict(threading.Event)
         self._lock = threading.Lock()
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), self._handler_class())
         self.httpd.daemon_threads = True
@@ -40,6 +42,10 @@ class LoopbackServer:
     def release_of(self, request_id):
         with self._lock:
             return self._releases[request_id]
+
+    def arrival_of(self, request_id):
+        with self._lock:
+            return self._arrivals[request_id]
 
     def close(self):
         self.httpd.shutdown()
@@ -78,8 +84,13 @@ class LoopbackServer:
                 if route == "/chunks":
                     self._chunks(int(query["n"]), query["id"])
                 elif route == "/held":
+                    server.arrival_of(query["id"]).set()
                     self._wait_release(query["id"])
                     self._send(200, b"held")
+                elif route == "/arrived":
+                    if not server.arrival_of(query["id"]).wait(timeout=RELEASE_TIMEOUT):
+                        raise TimeoutError(f"request {query['id']} never arrived")
+                    self._send(200, b"arrived")
                 elif route == "/release":
                     server.release_of(query["id"]).release()
                     self._send(200, b"released")

@@ -39,17 +39,19 @@ if (bodySize) clientConfig.data = new Uint8Array(bodySize).map((_, i) => i % 256
 })().catch((error) => done({ error: error.message }));
 """
 
-# Starts a request whose response the server holds back, cancels it while fetch_send waits, and
-# reports what the waiting send and a later send answered.
+# Starts a request whose response the server holds back, cancels it once the request has reached
+# the server while fetch_send waits, and reports what the cancel, the waiting send and a later send
+# answered.
 CANCEL_WAITING_SEND_SCRIPT = """
-const [url, done] = arguments;
+const [url, arrivedUrl, done] = arguments;
 const invoke = window.__HALVEX_HOST__.invoke;
 const settle = (promise) => promise.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
 (async () => {
     const rid = await invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url, headers: [], data: null } });
     const send = settle(invoke('plugin:http|fetch_send', { rid }));
-    await invoke('plugin:http|fetch_cancel', { rid });
-    done({ send: await send, sendAgain: await settle(invoke('plugin:http|fetch_send', { rid })) });
+    await fetch(arrivedUrl);
+    const cancel = await settle(invoke('plugin:http|fetch_cancel', { rid }));
+    done({ rid, cancel, send: await send, sendAgain: await settle(invoke('plugin:http|fetch_send', { rid })) });
 })().catch((error) => done({ error: error.message }));
 """
 
@@ -120,10 +122,13 @@ class HttpServiceTest(unittest.TestCase):
         self.assertEqual(echoed["headers"]["x-test"], "yes")
 
     def test_cancel_while_the_send_waits(self):
-        result = self.host.run_async(CANCEL_WAITING_SEND_SCRIPT, f"{self.server.origin}/held?id=cancel-before")
-        self.server.release_of("cancel-before").release()
+        origin = self.server.origin
+        result = self.host.run_async(CANCEL_WAITING_SEND_SCRIPT, f"{origin}/held?id=cancel-waiting",
+                                     f"{origin}/arrived?id=cancel-waiting")
+        self.server.release_of("cancel-waiting").release()
+        self.assertEqual(result["cancel"], {"ok": True, "value": None})
         self.assertEqual(result["send"], {"ok": False, "error": "Request canceled"})
-        self.assertFalse(result["sendAgain"]["ok"])
+        self.assertEqual(result["sendAgain"], {"ok": False, "error": f"invalid request id {result['rid']}"})
 
     def test_cancel_after_the_response(self):
         result = self.host.run_async(CANCEL_BODY_SCRIPT, f"{self.server.origin}/bytes?size=4096")
