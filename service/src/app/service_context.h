@@ -6,6 +6,7 @@
 #include "accounts/sign_in_limiter.h"
 #include "accounts/user_store.h"
 #include "audit/audit_store.h"
+#include "conversations/conversation_store.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "settings/settings_store.h"
@@ -27,6 +28,7 @@ struct ServiceContext {
     SettingsStore& settings;
     UsageStore& usage;
     AuditStore& audit;
+    ConversationStore& conversations;
 };
 
 }  // namespace halvex

@@ -36,6 +36,7 @@ private:
     SettingsStore m_settings;
     UsageStore m_usage;
     AuditStore m_audit;
+    ConversationStore m_conversations;
     ServiceContext m_context;
 };
 

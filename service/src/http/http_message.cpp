@@ -18,4 +18,11 @@ void HttpResponse::set_json(int new_status, const nlohmann::json& value) {
     content_type = "application/json";
 }
 
+void HttpResponse::set_stream(int new_status, std::string new_content_type, BodyStreamer streamer) {
+    status = new_status;
+    body.clear();
+    content_type = std::move(new_content_type);
+    stream = std::move(streamer);
+}
+
 }  // namespace halvex

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,13 +25,27 @@ struct HttpRequest {
     std::string query_value(const std::string& name) const;
 };
 
+// Sends the pieces of a streamed body as they are produced.
+class BodyWriter {
+public:
+    virtual ~BodyWriter() = default;
+    // Sends one piece at once; false when the client has gone, so the producer can stop its work.
+    virtual bool write(std::string_view piece) = 0;
+};
+
+// Produces a streamed body. It runs after the handler has returned, on the connection's thread, so it
+// must own (or outlive-safely reference) everything it uses.
+using BodyStreamer = std::function<void(BodyWriter&)>;
+
 struct HttpResponse {
     int status = 200;
     std::string body;
     std::string content_type;
     std::vector<std::pair<std::string, std::string>> headers;
+    BodyStreamer stream;  // when set, the body is this stream (sent chunked) instead of `body`
 
     void set_json(int new_status, const nlohmann::json& value);
+    void set_stream(int new_status, std::string new_content_type, BodyStreamer streamer);
     void add_header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 };
 

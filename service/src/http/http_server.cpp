@@ -29,10 +29,33 @@ HttpRequest convert(const httplib::Request& source) {
     return request;
 }
 
+class SinkWriter final : public BodyWriter {
+public:
+    explicit SinkWriter(httplib::DataSink& sink) : m_sink(sink) {}
+    bool write(std::string_view piece) override {
+        if (m_gone) return false;
+        if (piece.empty()) return true;
+        m_gone = !m_sink.write(piece.data(), piece.size());
+        return !m_gone;
+    }
+
+private:
+    httplib::DataSink& m_sink;
+    bool m_gone = false;
+};
+
 void apply(const HttpResponse& source, httplib::Response& target) {
     target.status = source.status;
     for (const auto& [name, value] : source.headers) target.headers.emplace(name, value);
-    if (!source.content_type.empty())
+    if (source.stream) {
+        // Each write goes out as one chunk straight away; the producer runs once, to its end.
+        target.set_chunked_content_provider(source.content_type, [streamer = source.stream](std::size_t, httplib::DataSink& sink) {
+            SinkWriter writer(sink);
+            streamer(writer);
+            sink.done();
+            return true;
+        });
+    } else if (!source.content_type.empty())
         target.set_content(source.body, source.content_type.c_str());
     else
         target.body = source.body;

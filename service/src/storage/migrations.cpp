@@ -78,6 +78,30 @@ const std::vector<std::string> migrations = {
     CREATE INDEX audit_by_organisation ON audit_entries(organisation_id, seq);
     CREATE INDEX audit_by_user ON audit_entries(user_id, seq);
     )sql",
+    // 3: conversations with the agent and their exchanges
+    R"sql(
+    CREATE TABLE conversations (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL,
+        organisation_id TEXT NOT NULL DEFAULT '',
+        name TEXT NOT NULL DEFAULT '',
+        source TEXT NOT NULL DEFAULT '',
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
+    CREATE INDEX conversations_by_user ON conversations(user_id, updated_at);
+    CREATE TABLE conversation_exchanges (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        conversation_id TEXT NOT NULL REFERENCES conversations(id) ON DELETE CASCADE,
+        query TEXT NOT NULL,
+        answer TEXT NOT NULL,
+        sources TEXT NOT NULL,
+        usage TEXT NOT NULL,
+        rich_response TEXT NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    CREATE INDEX exchanges_by_conversation ON conversation_exchanges(conversation_id, seq);
+    )sql",
 };
 
 }  // namespace
