@@ -9,7 +9,7 @@ HOST_FUZZERS := fuzz_asset_path fuzz_url_scope
 HOST_FUZZ_SECONDS ?= 5
 FUZZ_SECONDS ?= 300
 
-.PHONY: build-host test-host bench-host fuzz host-fuzz-build host-fuzz-run
+.PHONY: build-host host-test-build test-host bench-host fuzz host-fuzz-build host-fuzz-run
 BUILD_TARGETS += build-host
 TEST_TARGETS += test-host
 BENCH_TARGETS += bench-host
@@ -19,10 +19,16 @@ build-host: $(DIST_DIR)/index.html
 	cmake -S $(HOST_DIR) -B $(HOST_BUILD_DIR) $(HOST_CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DHALVEX_AUTOMATION=OFF
 	cmake --build $(HOST_BUILD_DIR) -j $(JOBS)
 
-# Test build (automation on): unit tests and window tests through ctest, then brief fuzz runs.
-test-host: $(DIST_DIR)/index.html
-	cmake -S $(HOST_DIR) -B $(HOST_TEST_BUILD_DIR) $(HOST_CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_AUTOMATION=ON
+# Test build (automation on) for the e2e deployment (deploy/e2e.env), embedding the Web UI built for
+# it (build-e2e-web, e2e/e2e.mk): the unit tests, the window tests and the desktop end-to-end test
+# (e2e/desktop.mk) share this one tree. Release builds are never configured this way.
+host-test-build: build-e2e-web
+	cmake -S $(HOST_DIR) -B $(HOST_TEST_BUILD_DIR) -G Ninja -DHALVEX_PROFILE=e2e -DHALVEX_DIST_DIR=$(E2E_DIST) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_AUTOMATION=ON
 	cmake --build $(HOST_TEST_BUILD_DIR) -j $(JOBS)
+
+# Unit tests and window tests through ctest, then brief fuzz runs.
+test-host: host-test-build
 	ctest --test-dir $(HOST_TEST_BUILD_DIR) --output-on-failure
 	@$(MAKE) --no-print-directory host-fuzz-run HOST_FUZZ_SECONDS=$(HOST_FUZZ_SECONDS)
 

@@ -30,6 +30,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset DBUS_SESSION_BUS_ADDRESS
 
 cd "$here"
+# Scripts run with --script (benchmarks, the desktop end-to-end test) import the harness from here.
+export PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}"
 if [[ "${1:-}" == "--script" ]]; then
     exec_args=("$2")
 elif [[ $# -gt 0 ]]; then

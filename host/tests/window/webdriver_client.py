@@ -82,8 +82,15 @@ class WebDriverSession:
         return self.command("POST", "/element", {"using": "css selector", "value": css})
 
     def click(self, element):
-        element_id = next(iter(element.values()))
-        self.command("POST", f"/element/{element_id}/click", {})
+        self.command("POST", f"/element/{self._element_id(element)}/click", {})
+
+    def type_text(self, element, text):
+        """Types `text` into `element` key by key, as a user would."""
+        self.command("POST", f"/element/{self._element_id(element)}/value", {"text": text})
+
+    @staticmethod
+    def _element_id(element):
+        return next(iter(element.values()))
 
     def close(self):
         try:

@@ -1,0 +1,114 @@
+"""Desktop end to end: the real program in a real window (Xvfb) against a real halvex-service with
+a fresh data folder. A demo user signs in through the real form and lands in the signed-in shell;
+the REST calls that follow travel through the host's HTTP service.
+
+Run by e2e/desktop.mk under host/tests/window/run_window_tests.sh, which provides the display, the
+D-Bus session, HALVEX_HOST_BINARY (an automation build for deploy/e2e.env) and HALVEX_DIST_DIR (the
+Web UI it embeds)."""
+
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+from host_harness import ORIGIN, Host, UserFolders
+from webdriver_client import wait_until
+
+SERVICE_BINARY = os.environ["HALVEX_SERVICE_BINARY"]
+DEPLOY_FILE = pathlib.Path(os.environ["HALVEX_DEPLOY_FILE"])
+DIST_DIR = pathlib.Path(os.environ["HALVEX_DIST_DIR"])
+
+
+def deployment_setting(name):
+    match = re.search(rf"^{name}=(.*)$", DEPLOY_FILE.read_text(), re.MULTILINE)
+    return match.group(1).strip()
+
+
+API_URL = deployment_setting("API_URL")
+
+
+class Service:
+    """halvex-service on the deployment's port with a fresh data folder holding the demo workspace."""
+
+    def __init__(self):
+        self.data_dir = tempfile.mkdtemp(prefix="halvex-desktop-e2e-")
+        seeded = subprocess.run([SERVICE_BINARY, "--seed-demo", "--data", self.data_dir, "--deploy", str(DEPLOY_FILE)],
+                                check=True, capture_output=True, text=True).stdout
+        self.email = re.search(r"e-mail:\s+(\S+)", seeded).group(1)
+        self.password = re.search(r"password:\s+(\S+)", seeded).group(1)
+        api = urllib.parse.urlsplit(API_URL)
+        self.url = f"{api.scheme}://{api.netloc}"
+        self.output = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen(
+            [SERVICE_BINARY, "--port", str(api.port), "--data", self.data_dir, "--static", str(DIST_DIR),
+             "--deploy", str(DEPLOY_FILE)], stdout=self.output, stderr=subprocess.STDOUT, text=True)
+        wait_until(self._answers, timeout=15, message=f"halvex-service on {self.url}")
+
+    def _answers(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"halvex-service exited with {self.process.returncode}:\n{self.log()}")
+        try:
+            with urllib.request.urlopen(f"{self.url}/index.html", timeout=5):
+                return True
+        except OSError:
+            return False
+
+    def log(self):
+        self.output.seek(0)
+        return self.output.read()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+        self.output.close()
+        shutil.rmtree(self.data_dir, ignore_errors=True)
+
+
+class DesktopSignInTest(unittest.TestCase):
+    def setUp(self):
+        self.service = Service()
+        self.addCleanup(self.service.stop)
+        self.folders = UserFolders()
+        self.addCleanup(self.folders.cleanup)
+        self.host = Host(self.folders)
+        self.addCleanup(self.host.close)
+
+    def page_shows(self, selector, text=None):
+        return self.host.run("const found = document.querySelector(arguments[0]);"
+                             " return found !== null && (arguments[1] === null || found.textContent === arguments[1])",
+                             selector, text)
+
+    def test_a_user_signs_in_and_rest_calls_go_through_the_host(self):
+        # The sign-in page, served from the table compiled into the program.
+        wait_until(lambda: self.host.run("return location.hash") == "#/auth" and self.page_shows("h2", "Sign in"),
+                   message="the sign-in page")
+        main_script = re.search(r'src="(/assets/[^"]+\.js)"', (DIST_DIR / "index.html").read_text()).group(1)
+        self.assertEqual(self.host.run("return [location.origin, document.querySelector('script[type=module]').src]"),
+                         [ORIGIN, ORIGIN + main_script])
+
+        # Desktop sign-in: no human verification step.
+        driver = self.host.driver
+        driver.type_text(driver.find("#signin-email"), self.service.email)
+        driver.type_text(driver.find("#signin-password"), self.service.password)
+        driver.click(driver.find("form button[type=submit]"))
+        wait_until(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
+                   timeout=30, message="the signed-in shell")
+        self.assertFalse(self.page_shows("script[src*=verification]"))
+
+        # The usage widget's REST call went through the host's HTTP service and was answered by the service.
+        usage_url = re.escape(f"{API_URL}/ai/usage?organisationId=")
+        request = wait_until(lambda: re.search(rf"\[halvex::http\]\[INFO\] request (\d+): GET {usage_url}\S+",
+                                               self.host.log_text()), message="the usage request in the host's log")
+        wait_until(lambda: f"request {request.group(1)} ended: 200" in self.host.log_text(),
+                   message="the usage request to end with 200")
+        self.assertIn("/api/ai/usage", self.service.log())
+
+
+if __name__ == "__main__":
+    unittest.main()
