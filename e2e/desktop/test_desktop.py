@@ -103,11 +103,15 @@ class DesktopSignInTest(unittest.TestCase):
 
         # The usage widget's REST call went through the host's HTTP service and was answered by the service.
         usage_url = re.escape(f"{API_URL}/ai/usage?organisationId=")
-        request = wait_until(lambda: re.search(rf"\[halvex::http\]\[INFO\] request (\d+): GET {usage_url}\S+",
-                                               self.host.log_text()), message="the usage request in the host's log")
-        wait_until(lambda: f"request {request.group(1)} ended: 200" in self.host.log_text(),
-                   message="the usage request to end with 200")
+        request = self.wait_for_host_log(rf"\[halvex::http\]\[INFO\] request (\d+): GET {usage_url}\S+")
+        self.wait_for_host_log(rf"\[halvex::http\]\[INFO\] request {request.group(1)} ended: 200")
         self.assertIn("/api/ai/usage", self.service.log())
+
+    def wait_for_host_log(self, pattern):
+        try:
+            return wait_until(lambda: re.search(pattern, self.host.log_text()), message=f"{pattern} in the host's log")
+        except TimeoutError as error:
+            self.fail(f"{error}; the host's log:\n{self.host.log_text()}\nthe service's log:\n{self.service.log()}")
 
 
 if __name__ == "__main__":

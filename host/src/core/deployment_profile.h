@@ -5,7 +5,6 @@
 
 namespace halvex::deployment_profile {
 
-extern const std::string_view kName;
 extern const std::string_view kApiUrl;
 extern const std::string_view kAppwriteEndpoint;
 extern const std::string_view kPortalUrl;

@@ -8,16 +8,21 @@ namespace {
 
 constexpr int kHttpsPort = 443;
 
+// Host names as ParsedUrl normalises them.
+bool is_loopback_host(const std::string& host) {
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
 }  // namespace
 
 UrlScope::UrlScope(std::vector<ScopeEntry> entries) : m_entries(std::move(entries)) {}
 
-UrlScope UrlScope::from_service_urls(std::string_view profile, const std::vector<std::string>& urls) {
+UrlScope UrlScope::from_service_urls(const std::vector<std::string>& urls) {
     UrlScope scope;
     for (const std::string& url : urls) {
         const std::optional<ParsedUrl> parsed = parse_http_url(url);
         if (!parsed) continue;
-        if (profile == "local") {
+        if (is_loopback_host(parsed->host)) {
             scope.add_entry({parsed->scheme, parsed->host, parsed->port});
         } else {
             scope.add_entry({"https", parsed->host, kHttpsPort});
@@ -27,8 +32,7 @@ UrlScope UrlScope::from_service_urls(std::string_view profile, const std::vector
 }
 
 UrlScope UrlScope::for_build_profile() {
-    return from_service_urls(deployment_profile::kName,
-                             {std::string(deployment_profile::kApiUrl), std::string(deployment_profile::kAppwriteEndpoint),
+    return from_service_urls({std::string(deployment_profile::kApiUrl), std::string(deployment_profile::kAppwriteEndpoint),
                               std::string(deployment_profile::kPortalUrl)});
 }
 

@@ -22,9 +22,10 @@ public:
     UrlScope() = default;
     explicit UrlScope(std::vector<ScopeEntry> entries);
 
-    // Entries of a deployment profile built from its service base URLs. The "local" profile admits
-    // each URL's exact scheme, host and port; any other profile admits "https://" + host + "/**".
-    static UrlScope from_service_urls(std::string_view profile, const std::vector<std::string>& urls);
+    // Entries of a deployment profile built from its service base URLs. A service on this machine
+    // (a loopback host: the local and e2e profiles) is admitted with its exact scheme, host and port;
+    // any other host as "https://" + host + "/**" on the default port.
+    static UrlScope from_service_urls(const std::vector<std::string>& urls);
     // The allow-list of the deployment profile this program was built for.
     static UrlScope for_build_profile();
 

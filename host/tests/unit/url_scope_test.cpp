@@ -6,9 +6,9 @@ namespace halvex {
 namespace {
 
 const UrlScope kProduction = UrlScope::from_service_urls(
-    "production", {"https://api.example.com/api", "https://appwrite.example.com/v1", "https://portal.example.com"});
+    {"https://api.example.com/api", "https://appwrite.example.com/v1", "https://portal.example.com"});
 const UrlScope kLocal = UrlScope::from_service_urls(
-    "local", {"http://127.0.0.1:8787/api", "http://127.0.0.1:8787/v1", "http://127.0.0.1:8787/portal"});
+    {"http://127.0.0.1:8787/api", "http://127.0.0.1:8787/v1", "http://127.0.0.1:8787/portal"});
 
 struct ScopeCase {
     std::string url;
@@ -64,6 +64,14 @@ TEST(UrlScope, LocalProfileKeepsExactSchemeHostAndPort) {
     EXPECT_EQ(kLocal.entries()[0].host, "127.0.0.1");
     EXPECT_EQ(kLocal.entries()[0].port, 8787);
     EXPECT_EQ(kProduction.entries().size(), 3u);
+}
+
+TEST(UrlScope, LoopbackServicesKeepTheirPortInAnyProfile) {
+    const UrlScope e2e = UrlScope::from_service_urls({"http://127.0.0.1:18787/api", "https://portal.example.com"});
+    EXPECT_TRUE(e2e.admits("http://127.0.0.1:18787/api/ai/usage?organisationId=1"));
+    EXPECT_FALSE(e2e.admits("http://127.0.0.1:8787/api/ai/usage"));
+    EXPECT_FALSE(e2e.admits("http://portal.example.com/"));
+    EXPECT_TRUE(e2e.admits("https://portal.example.com/account"));
 }
 
 }  // namespace
