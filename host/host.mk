@@ -52,8 +52,9 @@ host-fuzz-run: host-fuzz-build
 fuzz:
 	@$(MAKE) --no-print-directory host-fuzz-run HOST_FUZZ_SECONDS=$(FUZZ_SECONDS)
 
-# Every benchmark script of host/bench, each given the release build folder.
-bench-host: build-host
+# Every benchmark script of host/bench, each given the release tree and the automation test tree.
+bench-host: build-host host-test-build
 	@set -e; for script in $(HOST_DIR)/bench/*.sh; do \
-		echo "== $$(basename $$script)"; HOST_BUILD_DIR=$(HOST_BUILD_DIR) DIST_DIR=$(DIST_DIR) $$script; \
+		echo "== $$(basename $$script)"; HOST_BUILD_DIR=$(HOST_BUILD_DIR) DIST_DIR=$(DIST_DIR) \
+			HOST_TEST_BUILD_DIR=$(HOST_TEST_BUILD_DIR) HOST_TEST_DIST=$(E2E_DIST) $$script; \
 	done

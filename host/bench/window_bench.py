@@ -3,14 +3,10 @@ fetch of the same loopback URLs, in one run (medians of several runs)."""
 
 import json
 import os
-import pathlib
 import statistics
-import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "window"))
-
-from host_harness import Host, UserFolders  # noqa: E402
-from loopback_server import LoopbackServer  # noqa: E402
+from host_harness import Host, UserFolders
+from loopback_server import LoopbackServer
 
 RUNS = int(os.environ.get("HALVEX_BENCH_RUNS", "5"))
 SIZE = 20 * 1024 * 1024

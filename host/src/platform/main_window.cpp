@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "core/app_config.h"
+#include "core/host_log.h"
 #include "injected_scripts.h"
 #include "navigation_guard.h"
 #include "window_icon.h"
@@ -19,6 +20,14 @@ WebKitSettings* create_settings() {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
     return settings;
+}
+
+// Every load of a page, the start page included, is recorded with the page's URL (the start-up
+// benchmark reads the first one).
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer /*user_data*/) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(web_view);
+    host_log("halvex_agent::window", LogLevel::Info, std::string("page loaded: ") + (uri != nullptr ? uri : ""));
 }
 
 // A script asked the page to close (window.close() or a WebDriver session ending): close the window.
@@ -50,9 +59,9 @@ MainWindow::MainWindow(WebKitWebContext* context, Bridge& bridge, MainWindowOpti
 
     install_navigation_guard(m_web_view);
     g_signal_connect(m_web_view, "close", G_CALLBACK(on_web_view_close), m_window);
+    g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));
 }
-
 
 void MainWindow::show_and_load_start_page() {
     webkit_web_view_load_uri(m_web_view, std::string(app_config::kStartPage).c_str());
