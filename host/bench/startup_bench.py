@@ -1,8 +1,9 @@
 """Cold start to the start page's load event, and resident memory of all processes (host + WebKit
 web + network processes) at that moment: halvex-agent against a bare WebKitGTK window of our own
 (bare_window) loading the same index.html from plain files, side by side in one run, medians of
-several runs, each with fresh per-user folders. Both are also measured with accelerated compositing
-disabled by the environment (WEBKIT_DISABLE_COMPOSITING_MODE=1).
+several runs, each with fresh per-user folders. The host never composites (hardware-acceleration
+policy NEVER); the bare window is measured with WebKit's default and with compositing disabled by
+the environment (WEBKIT_DISABLE_COMPOSITING_MODE=1), so the host is compared with both.
 
 Run under host/tests/window/run_window_tests.sh --script (display and D-Bus session); the host
 binary and the dist folder come from its arguments, the baseline from HALVEX_BARE_WINDOW."""
@@ -57,20 +58,19 @@ def measure(command, extra_env):
 
 
 def main():
-    no_compositing = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
     results = {
         "bare window": measure([BARE, DIST], {}),
+        "bare window, compositing off": measure([BARE, DIST], {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
         "halvex-agent": measure([AGENT], {}),
-        "bare window, compositing off": measure([BARE, DIST], no_compositing),
-        "halvex-agent, compositing off": measure([AGENT], no_compositing),
     }
-    print(f"{'':32s} {'start s':>8s} {'RSS MiB':>8s}   (medians of {RUNS})")
+    print(f"{'':30s} {'start s':>8s} {'RSS MiB':>8s}   (medians of {RUNS})")
     for name, (seconds, mib) in results.items():
-        print(f"{name:32s} {seconds:8.3f} {mib:8.1f}")
-    base_time, base_memory = results["bare window"]
+        print(f"{name:30s} {seconds:8.3f} {mib:8.1f}")
     agent_time, agent_memory = results["halvex-agent"]
-    print(f"halvex-agent / bare window: time {agent_time / base_time:.2f}x (goal <= 1.15x),"
-          f" memory {agent_memory / base_memory:.2f}x (goal <= 1.10x)")
+    for baseline in ("bare window", "bare window, compositing off"):
+        base_time, base_memory = results[baseline]
+        print(f"halvex-agent / {baseline}: time {agent_time / base_time:.2f}x (goal <= 1.15x),"
+              f" memory {agent_memory / base_memory:.2f}x (goal <= 1.10x)")
 
 
 if __name__ == "__main__":

@@ -44,6 +44,7 @@ int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         dependencies.opener = std::make_shared<RecordingUrlOpener>(launch.opened_urls_file);
     }
     window_options.controlled_by_automation = launch.automation;
+    window_options.accelerated_compositing = launch.accelerated_compositing;
 #endif
 
     AppContextResult built = build_app_context(std::move(dependencies));

@@ -11,9 +11,16 @@
 namespace halvex::platform {
 namespace {
 
-WebKitSettings* create_settings() {
+WebKitSettings* create_settings(const MainWindowOptions& options) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, TRUE);
+    // No accelerated compositing: the Web UI is flat pages and CSS transitions, which run at the
+    // same frame rate painted in software, while the GL compositor (software GL where there is no
+    // GPU) costs tens of MiB, makes start-up slower and, under Xvfb, showed the window's pixels
+    // late (host/bench/startup.sh and compositing.sh measure both).
+    webkit_settings_set_hardware_acceleration_policy(settings, options.accelerated_compositing
+                                                                   ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef HALVEX_AUTOMATION
     webkit_settings_set_enable_developer_extras(settings, TRUE);
 #else
@@ -50,7 +57,7 @@ MainWindow::MainWindow(WebKitWebContext* context, Bridge& bridge, MainWindowOpti
     m_channel.attach(content_manager);
     add_injected_scripts(content_manager);
 
-    WebKitSettings* settings = create_settings();
+    WebKitSettings* settings = create_settings(options);
     m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               content_manager, "settings", settings, "is-controlled-by-automation",
                                               options.controlled_by_automation ? TRUE : FALSE, nullptr));

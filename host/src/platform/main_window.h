@@ -12,6 +12,8 @@ namespace halvex::platform {
 struct MainWindowOptions {
     // Test builds only: the web view is handed to a WebDriver session.
     bool controlled_by_automation = false;
+    // Test builds only: composite with the GL compositor, so that benchmarks can compare.
+    bool accelerated_compositing = false;
 };
 
 class MainWindow {

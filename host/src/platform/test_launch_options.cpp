@@ -22,6 +22,8 @@ TestLaunchOptions parse_test_launch_options(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--automation") {
             options.automation = true;
+        } else if (argument == "--accelerated-compositing") {
+            options.accelerated_compositing = true;
         } else if (argument.rfind(kScopePrefix, 0) == 0) {
             if (auto entry = parse_scope_origin(argument.substr(kScopePrefix.size()))) options.extra_scope.push_back(*entry);
             else options.errors.push_back("not an http(s) origin: " + argument);

@@ -12,6 +12,8 @@ namespace halvex::platform {
 struct TestLaunchOptions {
     // "--automation": WebKitWebDriver started this process and drives its window.
     bool automation = false;
+    // "--accelerated-compositing": the window composites as WebKit does by default (benchmarks).
+    bool accelerated_compositing = false;
     // "--test-scope=http://127.0.0.1:PORT": an extra origin the HTTP service admits (loopback
     // servers of the window tests).
     std::vector<ScopeEntry> extra_scope;

@@ -9,6 +9,7 @@ from webdriver_client import WebDriverSession, wait_until
 
 HOST_BINARY = os.environ["HALVEX_HOST_BINARY"]
 ORIGIN = "halvexhost://localhost"
+TITLE = "Halvex Agent"
 
 # Calls the bridge from the page and reports {ok, value} or {ok: false, error}; byte results come
 # back as {"bytes": [...]} because WebDriver cannot carry a Uint8Array.
@@ -18,6 +19,10 @@ window.__HALVEX_HOST__.invoke(cmd, args).then(
     (value) => done({ ok: true, value: value instanceof Uint8Array ? { bytes: Array.from(value) } : value }),
     (error) => done({ ok: false, error: error.message }));
 """
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
 class UserFolders:
@@ -40,10 +45,11 @@ class UserFolders:
 class Host:
     """One running host process whose window WebDriver drives."""
 
-    def __init__(self, folders, test_scope=()):
+    def __init__(self, folders, test_scope=(), extra_args=()):
         # The opener records what it is asked to open instead of starting a browser.
         self.opened_urls_file = folders.root / "opened-urls"
-        args = [f"--test-scope={origin}" for origin in test_scope] + [f"--record-opened-urls={self.opened_urls_file}"]
+        args = [f"--test-scope={origin}" for origin in test_scope] + [f"--record-opened-urls={self.opened_urls_file}",
+                                                                      *extra_args]
         self.driver = WebDriverSession(HOST_BINARY, args, folders.env())
         # The host is the one process WebKitWebDriver started.
         self.pid = int(subprocess.run(["pgrep", "-P", str(self.driver.driver.pid)], capture_output=True,
@@ -64,6 +70,12 @@ class Host:
 
     def run(self, script, *args):
         return self.driver.execute(script, *args)
+
+    def window_ids(self):
+        """X windows of the host process titled like the main window (GTK's 1x1 helper windows aside)."""
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.pid), "--name", f"^{TITLE}$"],
+                               capture_output=True, text=True).stdout.split()
+        return [w for w in found if "Geometry: 1x1" not in xdotool("getwindowgeometry", w)]
 
     def opened_urls(self):
         """URLs the external opener was asked to open, in order."""
