@@ -10,7 +10,7 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 25> unavailable = {{
+constexpr std::array<std::pair<const char*, const char*>, 22> unavailable = {{
     {"POST", "/api/ai/chat"},
     {"GET", "/api/ai/chat/conversations"},
     {"GET", "/api/ai/chat/messages"},
@@ -20,9 +20,6 @@ constexpr std::array<std::pair<const char*, const char*>, 25> unavailable = {{
     {"POST", "/api/conversation/evaluate"},
     {"GET", "/api/conversation/state/:id"},
     {"PUT", "/api/conversation/state/:id"},
-    {"GET", "/api/ai/insights"},
-    {"POST", "/api/ai/insights/generate"},
-    {"POST", "/api/ai/insights/:id/investigate"},
     {"GET", "/api/notifications"},
     {"POST", "/api/notifications/test"},
     {"GET", "/api/notifications/telegram/chats"},

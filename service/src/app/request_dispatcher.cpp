@@ -34,6 +34,7 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_settings_routes(m_router, context);
     register_usage_routes(m_router, context);
     register_audit_routes(m_router, context);
+    register_insight_routes(m_router, context);
     register_unavailable_routes(m_router);
 }
 

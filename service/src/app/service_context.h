@@ -9,6 +9,7 @@
 #include "conversations/conversation_store.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
+#include "insights/insight_store.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
 
@@ -29,6 +30,7 @@ struct ServiceContext {
     UsageStore& usage;
     AuditStore& audit;
     ConversationStore& conversations;
+    InsightStore& insights;
 };
 
 }  // namespace halvex

@@ -40,9 +40,10 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_usage(m_database),
       m_audit(m_database),
       m_conversations(m_database),
+      m_insights(m_database),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
-                m_conversations} {}
+                m_conversations, m_insights} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile) {
     Status folder = prepare_folder(data_dir);

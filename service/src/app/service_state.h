@@ -37,6 +37,7 @@ private:
     UsageStore m_usage;
     AuditStore m_audit;
     ConversationStore m_conversations;
+    InsightStore m_insights;
     ServiceContext m_context;
 };
 

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <random>
 
+#include "seed/demo_irregularities.h"
+
 namespace halvex {
 
 namespace {
@@ -79,6 +81,7 @@ Table demo_orders(std::int64_t now_ms) {
                                   pick(25) == 0 ? "Refunded" : "Completed"});
         }
     }
+    add_demo_irregularities(table);
     return table;
 }
 

@@ -13,8 +13,9 @@ struct Table {
 };
 
 // Twelve months of sales orders of a small outdoor-goods wholesaler, ending with the month before
-// `now_ms`: dates, customers, regions, products, quantities, prices and amounts, with growth and a
-// winter peak. The same `now_ms` month always gives the same table.
+// `now_ms`: dates, customers, regions, products, quantities, prices and amounts, with growth, a winter
+// peak and a few irregularities (see add_demo_irregularities). The same `now_ms` month always gives
+// the same table.
 Table demo_orders(std::int64_t now_ms);
 
 }  // namespace halvex

@@ -102,6 +102,46 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX exchanges_by_conversation ON conversation_exchanges(conversation_id, seq);
     )sql",
+    // 4: registration conversations in progress and redeemed human-verification tokens
+    R"sql(
+    CREATE TABLE registration_sessions (
+        id_hash TEXT PRIMARY KEY,
+        step TEXT NOT NULL,
+        name TEXT NOT NULL DEFAULT '',
+        company TEXT NOT NULL DEFAULT '',
+        email TEXT NOT NULL DEFAULT '',
+        created_at INTEGER NOT NULL,
+        last_active_at INTEGER NOT NULL
+    );
+    CREATE INDEX registration_sessions_by_activity ON registration_sessions(last_active_at);
+    CREATE TABLE redeemed_verification_tokens (
+        id TEXT PRIMARY KEY,
+        expires_at INTEGER NOT NULL
+    );
+    )sql",
+    // 5: insights detected in each organisation's records
+    R"sql(
+    CREATE TABLE insights (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        id TEXT NOT NULL UNIQUE,
+        organisation_id TEXT NOT NULL,
+        fingerprint TEXT NOT NULL,
+        title TEXT NOT NULL,
+        severity TEXT NOT NULL,
+        status TEXT NOT NULL DEFAULT 'new',
+        description TEXT NOT NULL DEFAULT '',
+        source_label TEXT NOT NULL DEFAULT '',
+        recommended_actions TEXT NOT NULL DEFAULT '',
+        evidence_json TEXT NOT NULL DEFAULT '{}',
+        verification_link TEXT NOT NULL DEFAULT '',
+        occurrence_count INTEGER NOT NULL DEFAULT 1,
+        first_detected_at INTEGER NOT NULL,
+        last_detected_at INTEGER NOT NULL,
+        created_at INTEGER NOT NULL,
+        UNIQUE (organisation_id, fingerprint)
+    );
+    CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
+    )sql",
 };
 
 }  // namespace

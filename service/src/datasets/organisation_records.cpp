@@ -1,0 +1,162 @@
+#include "datasets/organisation_records.h"
+
+#include <algorithm>
+#include <map>
+
+namespace halvex {
+
+namespace {
+
+constexpr std::size_t page_size = DocumentQuery::max_limit;
+const char* row_index_member = "_rowIndex";
+const char* total_rows_member = "_totalRows";
+
+// The integrations_config list as the client reads it: the first candidate scope whose value is an
+// array, whether stored as JSON or as the JSON text of an array.
+nlohmann::json integration_configs(SettingsStore& settings, const std::string& user_id, const std::string& organisation_id) {
+    SettingsReader reader{user_id, {organisation_id}};
+    std::vector<SettingsFilter> candidates = {
+        {user_id, organisation_id, "integrations_config", std::nullopt, 1},
+        {user_id, std::nullopt, "integrations_config", std::nullopt, 1},
+    };
+    for (const SettingsFilter& filter : candidates) {
+        for (const SettingRecord& record : settings.list(filter, reader)) {
+            nlohmann::json value = nlohmann::json::parse(record.value_json, nullptr, false);
+            if (value.is_string()) value = nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+            if (value.is_array()) return value;
+        }
+    }
+    return nlohmann::json::array();
+}
+
+std::string text_of(const nlohmann::json& object, const char* name) {
+    auto member = object.find(name);
+    return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+// Names the source after its configuration entry (or that entry's endpoint) when there is one.
+void describe_source(DatasetSource& source, const nlohmann::json& configs) {
+    for (const nlohmann::json& config : configs) {
+        if (!config.is_object() || text_of(config, "id") != source.integration_id) continue;
+        source.configured = true;
+        source.ai_feed_enabled = !(config.contains("ai_feed_enabled") && config["ai_feed_enabled"] == false);
+        if (!text_of(config, "name").empty()) source.name = text_of(config, "name");
+        if (!text_of(config, "type").empty()) source.type = text_of(config, "type");
+        if (config.contains("endpoints") && config["endpoints"].is_array())
+            for (const nlohmann::json& endpoint : config["endpoints"])
+                if (endpoint.is_object() && text_of(endpoint, "id") == source.endpoint_id && !text_of(endpoint, "label").empty())
+                    source.name = text_of(endpoint, "label");
+        return;
+    }
+}
+
+// A source while its documents are read: rows keyed by column name, ordered by their row index.
+struct SourceBuilder {
+    DatasetSource source;
+    std::vector<std::pair<std::int64_t, nlohmann::ordered_json>> records;
+
+    void add_column(const std::string& name) {
+        if (source.column_index(name) == source.columns.size()) source.columns.push_back(name);
+    }
+
+    void add(const nlohmann::json& document_data, std::int64_t stored_order) {
+        std::string synced_at = text_of(document_data, "synced_at");
+        if (synced_at > source.last_synced_at) source.last_synced_at = synced_at;
+        // Ordered, so that columns keep the order of the file's header row.
+        auto raw = nlohmann::ordered_json::parse(text_of(document_data, "raw_data"), nullptr, false);
+        if (!raw.is_object()) return;
+        if (raw.contains("truncated") && raw["truncated"] == true && raw.contains("totalRows")) {
+            source.truncated = true;
+            if (raw["totalRows"].is_number_unsigned()) source.total_rows = std::max(source.total_rows, raw["totalRows"].get<std::size_t>());
+            if (raw.contains("headers") && raw["headers"].is_array())
+                for (const auto& header : raw["headers"])
+                    if (header.is_string()) add_column(header.get<std::string>());
+            return;
+        }
+        std::int64_t order = raw.contains(row_index_member) && raw[row_index_member].is_number_integer()
+                                 ? raw[row_index_member].get<std::int64_t>()
+                                 : stored_order;
+        if (raw.contains(total_rows_member) && raw[total_rows_member].is_number_unsigned())
+            source.total_rows = std::max(source.total_rows, raw[total_rows_member].get<std::size_t>());
+        raw.erase(row_index_member);
+        raw.erase(total_rows_member);
+        records.emplace_back(order, std::move(raw));
+    }
+
+    DatasetSource finish() {
+        std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [order, raw] : records)
+            for (const auto& [name, value] : raw.items()) add_column(name);
+        std::vector<std::map<DatasetValue::Kind, std::size_t>> kind_counts(source.columns.size());
+        for (const auto& [order, raw] : records) {
+            std::vector<DatasetValue> row(source.columns.size());
+            for (std::size_t column = 0; column < source.columns.size(); ++column) {
+                auto member = raw.find(source.columns[column]);
+                if (member == raw.end()) continue;
+                row[column] = dataset_value_of(nlohmann::json(*member));
+                if (row[column].present()) ++kind_counts[column][row[column].kind];
+            }
+            source.rows.push_back(std::move(row));
+        }
+        for (const auto& counts : kind_counts) {
+            DatasetValue::Kind kind = DatasetValue::Kind::missing;
+            std::size_t best = 0;
+            for (const auto& [candidate, count] : counts)
+                if (count > best) best = count, kind = candidate;
+            source.column_kinds.push_back(kind);
+        }
+        source.total_rows = std::max(source.total_rows, source.rows.size());
+        return std::move(source);
+    }
+};
+
+}  // namespace
+
+std::size_t DatasetSource::column_index(const std::string& column) const {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin());
+}
+
+std::size_t OrganisationRecords::stored_rows() const {
+    std::size_t rows = 0;
+    for (const DatasetSource& source : sources) rows += source.rows.size();
+    return rows;
+}
+
+OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
+                                              const std::string& organisation_id) {
+    OwnerScope scope{"organisation_id", {organisation_id}};
+    std::vector<SourceBuilder> builders;
+    std::map<std::string, std::size_t> builder_of_group;
+    std::int64_t stored_order = 0;
+    for (std::size_t offset = 0;; offset += page_size) {
+        DocumentQuery query;
+        query.limit = page_size;
+        query.offset = offset;
+        DocumentPage page = documents.list("integration_data", query, scope);
+        for (const Document& document : page.documents) {
+            std::string integration_id = text_of(document.data, "integration_id");
+            std::string endpoint_id = text_of(document.data, "endpoint_id");
+            auto [group, inserted] = builder_of_group.try_emplace(integration_id + "::" + endpoint_id, builders.size());
+            if (inserted) {
+                SourceBuilder builder;
+                builder.source.integration_id = integration_id;
+                builder.source.endpoint_id = endpoint_id;
+                std::string data_type = text_of(document.data, "data_type");
+                builder.source.name = !data_type.empty() ? data_type : !endpoint_id.empty() ? endpoint_id : integration_id;
+                builder.source.type = text_of(document.data, "source_type");
+                builders.push_back(std::move(builder));
+            }
+            builders[group->second].add(document.data, stored_order++);
+        }
+        if (page.documents.size() < page_size) break;
+    }
+    nlohmann::json configs = integration_configs(settings, user_id, organisation_id);
+    OrganisationRecords records;
+    for (SourceBuilder& builder : builders) {
+        describe_source(builder.source, configs);
+        records.sources.push_back(builder.finish());
+    }
+    return records;
+}
+
+}  // namespace halvex

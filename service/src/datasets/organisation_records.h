@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "datasets/dataset_value.h"
+#include "documents/document_store.h"
+#include "settings/settings_store.h"
+
+namespace halvex {
+
+// One data source of the organisation: the stored records of one integration endpoint or one
+// imported file, as typed rows.
+struct DatasetSource {
+    std::string integration_id;
+    std::string endpoint_id;
+    std::string name;  // the configuration's name (or endpoint label), else the records' data type
+    std::string type;  // the configuration's type ("csv", "excel", "sage", ...), else the records' source type
+    bool configured = false;       // an integrations_config entry names it
+    bool ai_feed_enabled = true;   // only an explicit false in the configuration turns it off
+    std::vector<std::string> columns;                    // in the order the records first name them
+    std::vector<DatasetValue::Kind> column_kinds;        // the most common kind of each column's present values
+    std::vector<std::vector<DatasetValue>> rows;         // one value per column (missing where a record lacks it)
+    std::size_t total_rows = 0;    // rows the source holds, counting those beyond the stored ones
+    bool truncated = false;        // a summary document says only part of the rows were stored
+    std::string last_synced_at;    // the newest record's synced_at
+
+    // The index of the column with this name, or columns.size() when there is none.
+    std::size_t column_index(const std::string& column) const;
+};
+
+// Everything the organisation has imported, one source per (integration id, endpoint id) group of
+// integration_data documents, in the order their records were first stored.
+struct OrganisationRecords {
+    std::vector<DatasetSource> sources;
+
+    std::size_t stored_rows() const;
+};
+
+// Reads the organisation's stored records and joins them with the integrations_config entries the
+// user can see (organisation scope first, then the user's own). The caller has established that
+// `user_id` belongs to `organisation_id`.
+OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
+                                              const std::string& organisation_id);
+
+}  // namespace halvex
