@@ -52,17 +52,20 @@ def start_once(command, extra_env):
     return elapsed, memory
 
 
-def measure(command, extra_env):
-    runs = [start_once(command, extra_env) for _ in range(RUNS)]
-    return statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs)
-
-
 def main():
-    results = {
-        "bare window": measure([BARE, DIST], {}),
-        "bare window, compositing off": measure([BARE, DIST], {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
-        "halvex-agent": measure([AGENT], {}),
+    programs = {
+        "bare window": ([BARE, DIST], {}),
+        "bare window, compositing off": ([BARE, DIST], {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}),
+        "halvex-agent": ([AGENT], {}),
     }
+    # Round by round, one start of each program, so that load from elsewhere on the machine falls
+    # on all of them alike.
+    runs = {name: [] for name in programs}
+    for _ in range(RUNS):
+        for name, (command, extra_env) in programs.items():
+            runs[name].append(start_once(command, extra_env))
+    results = {name: (statistics.median(r[0] for r in found), statistics.median(r[1] for r in found))
+               for name, found in runs.items()}
     print(f"{'':30s} {'start s':>8s} {'RSS MiB':>8s}   (medians of {RUNS})")
     for name, (seconds, mib) in results.items():
         print(f"{name:30s} {seconds:8.3f} {mib:8.1f}")
