@@ -178,6 +178,23 @@ TEST_F(InsightApiTest, AnswersOnlyMembersAndNeverInventsFindings) {
     EXPECT_NE(empty.body["error"].get<std::string>().find("nothing to analyse"), std::string::npos);
     EXPECT_EQ(client.api("GET", "/ai/insights", user.jwt).body["data"], nlohmann::json::array());
 
+    // Records of a source whose AI feed is turned off are not analysed either.
+    ASSERT_EQ(client.api("POST", "/settings", user.jwt,
+                         nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
+                                        {"settingValue", {{{"id", "file_costs"}, {"name", "costs"}, {"type", "csv"}, {"ai_feed_enabled", false}}}}})
+                  .status,
+              200);
+    Reply record = client.v1("POST", documents_path + "integration_data/documents",
+                             nlohmann::json{{"documentId", "unique()"},
+                                            {"data", {{"integration_id", "file_costs"}, {"endpoint_id", "csv_costs.csv"}, {"organisation_id", organisation},
+                                                      {"raw_data", "{\"item\":\"rent\",\"cost\":\"\"}"}}}},
+                             user.session());
+    ASSERT_EQ(record.status, 201) << record.text;
+    Reply turned_off = client.api("POST", "/ai/insights/generate", user.jwt, nlohmann::json::object());
+    EXPECT_EQ(turned_off.status, 422);
+    EXPECT_NE(turned_off.body["error"].get<std::string>().find("None of your data sources feeds the AI Feed"), std::string::npos);
+    EXPECT_EQ(client.api("GET", "/ai/insights", user.jwt).body["data"], nlohmann::json::array());
+
     sign_in_demo();
     std::string demo_insight =
         client.api("POST", "/ai/insights/generate", demo_jwt, nlohmann::json::object()).body["data"][0]["$id"];

@@ -63,6 +63,8 @@ void generate(const ServiceContext& context, const ApiCaller& caller, const nloh
     if (organisation->empty()) return reply_api_error(response, 400, "Your workspace is not ready yet. Finish onboarding first.");
     GenerationResult result =
         generate_insights(context.documents, context.settings, context.insights, caller.user_id, *organisation, now_ms());
+    if (result.records == 0 && result.records_left_out > 0)
+        return reply_api_error(response, 422, "None of your data sources feeds the AI Feed: turn the AI Feed on for a source, then generate again.");
     if (result.records == 0)
         return reply_api_error(response, 422,
                                "There is nothing to analyse yet: import a CSV or Excel file or connect a data source, then generate again.");

@@ -9,6 +9,7 @@ GenerationResult generate_insights(DocumentStore& documents, SettingsStore& sett
     OrganisationRecords records = read_organisation_records(documents, settings, user_id, organisation_id);
     GenerationResult result;
     for (const DatasetSource& source : records.sources) {
+        if (!source.ai_feed_enabled) result.records_left_out += source.rows.size();
         if (!source.ai_feed_enabled || source.rows.empty()) continue;
         ++result.sources;
         result.records += source.rows.size();

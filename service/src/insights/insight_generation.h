@@ -12,6 +12,7 @@ namespace halvex {
 struct GenerationResult {
     std::size_t sources = 0;         // sources analysed (those feeding the AI feed)
     std::size_t records = 0;         // stored records analysed
+    std::size_t records_left_out = 0;  // stored records of sources whose AI feed is turned off
     std::vector<Insight> detected;   // every insight found in this run, in detection order
     std::size_t created = 0;         // of those, the ones seen for the first time
 };
