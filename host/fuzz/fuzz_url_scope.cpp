@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const halvex::UrlScope scope = halvex::UrlScope::from_service_urls(
-        "production", {"https://api.example.com/api", "https://appwrite.example.com/v1", "https://portal.example.com"});
+        {"https://api.example.com/api", "https://appwrite.example.com/v1", "https://portal.example.com"});
     const std::string url(reinterpret_cast<const char*>(data), size);
     if (!scope.admits(url)) return 0;
     const std::optional<halvex::ParsedUrl> parsed = halvex::parse_http_url(url);
