@@ -4,7 +4,9 @@ import os
 import pathlib
 import subprocess
 import tempfile
+import unittest
 
+from loopback_server import LoopbackServer
 from webdriver_client import WebDriverSession, wait_until
 
 HOST_BINARY = os.environ["HALVEX_HOST_BINARY"]
@@ -120,3 +122,21 @@ def is_running(pid):
         return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
     except (OSError, IndexError):
         return False
+
+
+class SharedHostTestCase(unittest.TestCase):
+    """The tests of one class share one host process with its own folders; with `loopback_server`
+    also one loopback server, which the host's HTTP service admits when `admit_server` is set."""
+
+    loopback_server = False
+    admit_server = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folders = UserFolders()
+        cls.addClassCleanup(cls.folders.cleanup)
+        if cls.loopback_server:
+            cls.server = LoopbackServer()
+            cls.addClassCleanup(cls.server.close)
+        cls.host = Host(cls.folders, test_scope=[cls.server.origin] if cls.admit_server else [])
+        cls.addClassCleanup(cls.host.close)

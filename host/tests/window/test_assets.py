@@ -5,7 +5,7 @@ import os
 import pathlib
 import unittest
 
-from host_harness import Host, UserFolders
+from host_harness import SharedHostTestCase
 from webdriver_client import wait_until
 
 DIST_DIR = pathlib.Path(os.environ["HALVEX_DIST_DIR"])
@@ -32,17 +32,7 @@ def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-class AssetTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folders = UserFolders()
-        cls.host = Host(cls.folders)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.host.close()
-        cls.folders.cleanup()
-
+class AssetTest(SharedHostTestCase):
     def fetch(self, paths):
         results = self.host.run_async(FETCH_SCRIPT, paths)
         self.assertIsInstance(results, list, results)

@@ -4,8 +4,7 @@ host's own origin, and the injected Notification replacement."""
 import json
 import unittest
 
-from host_harness import Host, UserFolders
-from loopback_server import LoopbackServer
+from host_harness import SharedHostTestCase
 from webdriver_client import wait_until
 
 # Loads a frame and lets its script call the bridge the way the invoke entry does: by asking the
@@ -35,18 +34,8 @@ document.body.appendChild(frame);
 """
 
 
-class BridgeTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folders = UserFolders()
-        cls.server = LoopbackServer()
-        cls.host = Host(cls.folders)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.host.close()
-        cls.server.close()
-        cls.folders.cleanup()
+class BridgeTest(SharedHostTestCase):
+    loopback_server = True
 
     def test_admitted_calls_reach_their_service(self):
         self.assertEqual(self.host.invoke("plugin:notification|is_permission_granted"), {"ok": True, "value": True})

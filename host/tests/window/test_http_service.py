@@ -4,8 +4,8 @@ import hashlib
 import json
 import unittest
 
-from host_harness import Host, UserFolders
-from loopback_server import LoopbackServer, pattern_bytes
+from host_harness import SharedHostTestCase
+from loopback_server import pattern_bytes
 
 # Sends one request through the host and reads its whole body (a request body of `bodySize`
 # bytes i % 256 when asked). With `releaseUrl`, the page lets
@@ -72,18 +72,9 @@ def get(url):
     return {"method": "GET", "url": url, "headers": [], "data": None}
 
 
-class HttpServiceTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folders = UserFolders()
-        cls.server = LoopbackServer()
-        cls.host = Host(cls.folders, test_scope=[cls.server.origin])
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.host.close()
-        cls.server.close()
-        cls.folders.cleanup()
+class HttpServiceTest(SharedHostTestCase):
+    loopback_server = True
+    admit_server = True
 
     def fetch(self, client_config, release_url=None):
         result = self.host.run_async(FETCH_SCRIPT, client_config, release_url)

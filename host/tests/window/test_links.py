@@ -3,7 +3,7 @@
 
 import unittest
 
-from host_harness import Host, UserFolders
+from host_harness import SharedHostTestCase
 from webdriver_client import wait_until
 
 ADD_LINK_SCRIPT = """
@@ -22,17 +22,7 @@ REFUSAL = ("Scoped command argument at position 0 was found, but failed regex va
            r"^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
 
 
-class LinkTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folders = UserFolders()
-        cls.host = Host(cls.folders)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.host.close()
-        cls.folders.cleanup()
-
+class LinkTest(SharedHostTestCase):
     def click_link(self, link_id, href):
         self.host.run(ADD_LINK_SCRIPT, link_id, href)
         try:
