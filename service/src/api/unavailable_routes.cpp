@@ -10,13 +10,7 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 22> unavailable = {{
-    {"POST", "/api/ai/chat"},
-    {"GET", "/api/ai/chat/conversations"},
-    {"GET", "/api/ai/chat/messages"},
-    {"DELETE", "/api/ai/chat/conversations/:id"},
-    {"POST", "/api/ai/chat/conversations/:id/name"},
-    {"GET", "/api/databases/:database/collections/ai_conversations/documents"},
+constexpr std::array<std::pair<const char*, const char*>, 16> unavailable = {{
     {"POST", "/api/conversation/evaluate"},
     {"GET", "/api/conversation/state/:id"},
     {"PUT", "/api/conversation/state/:id"},

@@ -35,6 +35,8 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_usage_routes(m_router, context);
     register_audit_routes(m_router, context);
     register_insight_routes(m_router, context);
+    register_chat_routes(m_router, context);
+    register_conversation_routes(m_router, context);
     register_unavailable_routes(m_router);
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/analyst_answer.h"
+#include "datasets/organisation_records.h"
+
+namespace halvex {
+
+// What the analyst's tools read: each is called only when a step needs it.
+struct AnalystWorkspace {
+    std::function<OrganisationRecords()> records;
+    std::function<nlohmann::json()> workspace_context;  // the "workspace_context" value, or null
+    std::function<nlohmann::json()> usage;              // the plan and usage summary
+};
+
+// Hears about each step as it happens; `stopped` ends the work early (the client has gone).
+class AnalystObserver {
+public:
+    virtual ~AnalystObserver() = default;
+    virtual void tool_started(const std::string& tool) = 0;
+    virtual void tool_finished(const std::string& tool, bool ok, std::int64_t elapsed_ms, const std::string& error) = 0;
+    virtual void finding(const AgentFinding& finding, const std::string& tool) = 0;
+    virtual bool stopped() const = 0;
+};
+
+struct AnalystRequest {
+    std::string question;
+    std::int64_t now_ms = 0;
+    bool with_tools = true;       // agent mode: report each step; chat mode: one silent pass
+    int max_iterations = 6;       // tool steps allowed; the first step always runs
+};
+
+// The tools the analyst can use, as announced in its plan.
+const std::vector<std::string>& analyst_tools();
+
+// Answers from the organisation's data only; none when stopped before the answer was complete.
+std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const AnalystWorkspace& workspace, AnalystObserver& observer);
+
+}  // namespace halvex

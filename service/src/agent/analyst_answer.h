@@ -1,0 +1,24 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace halvex {
+
+// Something notable the analyst found while working, shown beside its progress.
+struct AgentFinding {
+    std::string title;
+    std::string severity;  // "high", "medium" or "low"
+};
+
+// The analyst's reply: Markdown for people, the structured result when it computed figures, and what
+// it was built from.
+struct AnalystAnswer {
+    std::string markdown;
+    nlohmann::json rich_response;  // {title, period, summary, components}; null without figures
+    std::vector<std::string> source_names;
+    std::vector<AgentFinding> findings;
+};
+
+}  // namespace halvex

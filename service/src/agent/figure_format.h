@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvex {
+
+// 1234567 -> "1,234,567".
+std::string grouped_integer(std::int64_t value);
+// Whole numbers grouped without decimals, others grouped with two: 1234.5 -> "1,234.50".
+std::string grouped_number(double value);
+// Signed change in percent with one decimal: "+12.5%", "-3.0%"; empty when `before` is 0.
+std::string percent_change(double now, double before);
+// A Markdown table (without a final line break); vertical bars in cells are escaped.
+std::string markdown_table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
+// "order_date" -> "order date".
+std::string readable_name(const std::string& column);
+
+}  // namespace halvex

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <cmath>
+
+#include "agent/chat_turn.h"
+#include "api/api_auth.h"
+#include "api/api_reply.h"
+#include "api/api_routes.h"
+#include "core/clock.h"
+#include "core/json_body.h"
+#include "datasets/organisation_records.h"
+#include "usage/usage_summary.h"
+
+namespace halvex {
+
+namespace {
+
+constexpr std::size_t max_question_bytes = 20'000;
+constexpr int default_max_iterations = 6;
+
+// The organisation-scoped setting `key` as JSON, or null when it is not stored.
+nlohmann::json organisation_setting(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id,
+                                    const std::string& key) {
+    if (organisation_id.empty()) return nullptr;
+    SettingsFilter filter{std::nullopt, organisation_id, key, std::nullopt, 1};
+    auto records = context.settings.list(filter, {caller.user_id, caller.organisation_ids});
+    if (records.empty()) return nullptr;
+    nlohmann::json value = nlohmann::json::parse(records.front().value_json, nullptr, false);
+    return value.is_discarded() ? nlohmann::json() : value;
+}
+
+// "agent_settings" → maxIterations, a whole number from 1 to 12 (6 when unset or unreadable).
+int max_iterations_of(const nlohmann::json& agent_settings) {
+    if (!agent_settings.is_object() || !agent_settings.contains("maxIterations") || !agent_settings["maxIterations"].is_number())
+        return default_max_iterations;
+    double steps = std::floor(agent_settings["maxIterations"].get<double>() + 0.5);
+    if (!std::isfinite(steps) || steps == 0) return default_max_iterations;
+    return static_cast<int>(std::clamp(steps, 1.0, 12.0));
+}
+
+nlohmann::json usage_of(const ServiceContext& context, const std::string& organisation_id) {
+    auto organisation = context.documents.get("organisations", organisation_id, {"$id", {organisation_id}});
+    Plan plan = plan_named(organisation ? text_member(organisation->data, "plan") : "");
+    return usage_summary(plan, context.usage.tokens_used(organisation_id, utc_month(now_ms())));
+}
+
+AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id) {
+    return {
+        [&context, user_id = caller.user_id, organisation_id] {
+            if (organisation_id.empty()) return OrganisationRecords{};
+            return read_organisation_records(context.documents, context.settings, user_id, organisation_id);
+        },
+        [&context, caller, organisation_id] { return organisation_setting(context, caller, organisation_id, "workspace_context"); },
+        [&context, organisation_id] {
+            return organisation_id.empty() ? usage_summary(plan_named(""), 0) : usage_of(context, organisation_id);
+        },
+    };
+}
+
+// The organisation the question is asked in: the one named (which the caller must belong to), else the
+// caller's first, else none.
+Result<std::string> organisation_for(const ApiCaller& caller, const nlohmann::json& body) {
+    std::string named = text_member(body, "organisationId");
+    if (named.empty()) return caller.organisation_ids.empty() ? std::string() : caller.organisation_ids.front();
+    if (!caller.belongs_to(named)) return forbidden("You are not a member of this organisation.");
+    return named;
+}
+
+void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+    std::string question = text_member(body, "message");
+    if (question.find_first_not_of(" \t\r\n") == std::string::npos) return reply_api_error(response, 400, "message is required.");
+    if (question.size() > max_question_bytes) return reply_api_error(response, 400, "message is too long (at most 20,000 bytes).");
+    std::string asker = text_member(body, "user_id");
+    if (!asker.empty() && asker != caller.user_id) return reply_api_error(response, 403, "You can only ask as yourself.");
+    auto organisation_id = organisation_for(caller, body);
+    if (!organisation_id) return reply_api_error(response, organisation_id.error());
+
+    ChatTurn turn{caller.user_id, *organisation_id, question, text_member(body, "source"), std::nullopt,
+                  text_member(body, "mode") == "agent", default_max_iterations};
+    if (turn.source.empty()) turn.source = "chat";
+    std::string conversation_id = text_member(body, "conversationId");
+    if (!conversation_id.empty()) {
+        turn.conversation = context.conversations.find(conversation_id, caller.user_id);
+        if (!turn.conversation) return reply_api_error(response, 404, "Conversation not found.");
+    }
+    if (!turn.organisation_id.empty()) {
+        nlohmann::json usage = usage_of(context, turn.organisation_id);
+        if (usage.value("throttled", false))
+            return response.set_json(402, {{"error", "Your AI credits for this month are used up."}, {"code", "AI_CREDITS_EXHAUSTED"}});
+        turn.max_iterations = max_iterations_of(organisation_setting(context, caller, turn.organisation_id, "agent_settings"));
+    }
+
+    AnalystWorkspace workspace = workspace_of(context, caller, turn.organisation_id);
+    response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {
+        stream_chat_turn(turn, workspace, {context.conversations, context.usage}, AgentPace{}, writer);
+    });
+    response.add_header("Cache-Control", "no-cache");
+    response.add_header("X-Accel-Buffering", "no");
+}
+
+}  // namespace
+
+void register_chat_routes(Router& router, const ServiceContext& context) {
+    router.add("POST", "/api/ai/chat",
+               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                   ask(context, caller, body, response);
+               }));
+}
+
+}  // namespace halvex

@@ -1,0 +1,264 @@
+#include <httplib.h>
+
+#include <ctime>
+
+#include "core/clock.h"
+#include "storage/database.h"
+#include "support/service_test.h"
+#include "usage/usage_store.h"
+
+namespace halvex::test {
+
+namespace {
+
+// The JSON objects of the "data:" lines of an event stream, in order.
+std::vector<nlohmann::json> events_of(const std::string& stream) {
+    std::vector<nlohmann::json> events;
+    std::size_t at = 0;
+    while ((at = stream.find("data: ", at)) != std::string::npos) {
+        std::size_t end = stream.find('\n', at);
+        events.push_back(nlohmann::json::parse(stream.substr(at + 6, end - at - 6)));
+        at = end;
+    }
+    return events;
+}
+
+std::vector<nlohmann::json> of_type(const std::vector<nlohmann::json>& events, const std::string& type) {
+    std::vector<nlohmann::json> matching;
+    for (const auto& event : events)
+        if (event["type"] == type) matching.push_back(event);
+    return matching;
+}
+
+std::string answer_text(const std::vector<nlohmann::json>& events) {
+    std::string text;
+    for (const auto& token : of_type(events, "token")) text += token["content"].get<std::string>();
+    return text;
+}
+
+// "YYYY-MM-15" of the month `back` months before the current one (UTC).
+std::string mid_month(int back) {
+    std::time_t seconds = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&seconds, &today);
+    int month = today.tm_mon + 1 - back, year = today.tm_year + 1900;
+    while (month < 1) month += 12, --year;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-15", year, month);
+    return text;
+}
+
+}  // namespace
+
+class ChatTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        user = sign_up(client);
+        organisation = create_organisation(client, user);
+        // Three orders last month, one two months ago, one this month.
+        for (const auto& [date, amount] : std::vector<std::pair<std::string, std::string>>{
+                 {mid_month(1), "10"}, {mid_month(1), "20"}, {mid_month(1), "30.5"}, {mid_month(2), "99"}, {mid_month(0), "5"}})
+            store_record({{"order_date", date}, {"amount", amount}});
+    }
+
+    void store_record(const nlohmann::json& row) {
+        static int index = 0;
+        nlohmann::json data = {{"integration_id", "file_orders"}, {"endpoint_id", "csv_orders.csv"}, {"source_type", "csv"},
+                               {"data_type", "orders"},           {"organisation_id", organisation},  {"raw_data", row.dump()},
+                               {"record_key", "orders_row_" + std::to_string(index++)}, {"label", "orders - Row"},
+                               {"synced_at", iso8601(now_ms())}};
+        Reply stored = client.v1("POST", documents_path + "integration_data/documents", nlohmann::json{{"documentId", "unique()"}, {"data", data}},
+                                 user.session());
+        ASSERT_EQ(stored.status, 201) << stored.text;
+    }
+
+    Reply ask(const nlohmann::json& extra, const TestUser& asker) {
+        nlohmann::json body = {{"message", "How many orders did we have last month?"}, {"source", "halvex-agent"}, {"mode", "agent"},
+                               {"workspaceId", "all"}, {"conversationId", nullptr}};
+        body.update(extra);
+        return client.api("POST", "/ai/chat", asker.jwt, body);
+    }
+    Reply ask(const nlohmann::json& extra = nlohmann::json::object()) { return ask(extra, user); }
+
+    std::int64_t tokens_used() {
+        return client.api("GET", "/ai/usage?organisationId=" + organisation, user.jwt).body["tokensUsed"].get<std::int64_t>();
+    }
+
+    TestUser user;
+    std::string organisation;
+};
+
+TEST_F(ChatTest, AgentModeStreamsItsWorkAndStoresTheExchange) {
+    Reply reply = ask();
+    ASSERT_EQ(reply.status, 200) << reply.text;
+    EXPECT_EQ(reply.header("content-type"), "text/event-stream");
+    auto events = events_of(reply.text);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["type"], "thinking");
+    auto plans = of_type(events, "plan.created");
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(plans[0]["maxIterations"], 6);
+    EXPECT_FALSE(plans[0]["tools"].empty());
+    std::vector<std::string> progress;
+    for (const auto& event : of_type(events, "tool.progress")) progress.push_back(event["tool"].get<std::string>() + " " + event["status"].get<std::string>());
+    EXPECT_EQ(progress, (std::vector<std::string>{"query_records started", "query_records completed", "compare_periods started",
+                                                  "compare_periods completed"}));
+    ASSERT_EQ(of_type(events, "finding.created").size(), 1u);
+    EXPECT_EQ(of_type(events, "finding.created")[0]["severity"], "high");
+    EXPECT_GT(of_type(events, "token").size(), 5u) << "the answer arrives in pieces";
+    std::string answer = answer_text(events);
+    EXPECT_EQ(answer.rfind("**3 orders** in ", 0), 0u) << answer;
+
+    ASSERT_EQ(events.back()["type"], "complete");
+    const nlohmann::json& complete = events.back();
+    std::string id = complete["conversationId"];
+    EXPECT_EQ(complete["sources"][0]["name"], "orders");
+    std::int64_t tokens = complete["usage"]["totalTokens"];
+    EXPECT_EQ(tokens, (39 + 3) / 4 + (static_cast<std::int64_t>(answer.size()) + 3) / 4);
+    EXPECT_TRUE(complete["elapsedMs"].is_number());
+    EXPECT_EQ(complete["richResponse"]["components"][0]["value"], "3");
+    EXPECT_EQ(tokens_used(), tokens);
+
+    Reply messages = client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt);
+    ASSERT_EQ(messages.status, 200);
+    ASSERT_EQ(messages.body["data"].size(), 1u);
+    const nlohmann::json& exchange = messages.body["data"][0];
+    EXPECT_EQ(exchange["query"], "How many orders did we have last month?");
+    EXPECT_EQ(exchange["answer"], answer);
+    EXPECT_EQ(exchange["usage"]["totalTokens"], tokens);
+    EXPECT_EQ(exchange["richResponse"], complete["richResponse"]);
+    Reply listed = client.api("GET", "/ai/chat/conversations?source=halvex-agent", user.jwt);
+    ASSERT_EQ(listed.body["data"].size(), 1u);
+    EXPECT_EQ(listed.body["data"][0]["id"], id);
+    EXPECT_EQ(listed.body["data"][0]["name"], "How many orders did we have last month?");
+    EXPECT_EQ(listed.body["data"][0]["source"], "halvex-agent");
+}
+
+TEST_F(ChatTest, ChatModeIsOnePassAndTheStepBudgetComesFromAgentSettings) {
+    auto chat = events_of(ask({{"mode", "chat"}}).text);
+    for (const auto& event : chat) EXPECT_TRUE(event["type"] == "thinking" || event["type"] == "token" || event["type"] == "complete") << event;
+    EXPECT_EQ(answer_text(chat).rfind("**3 orders**", 0), 0u);
+
+    client.api("POST", "/settings", user.jwt, nlohmann::json{{"organisationId", organisation}, {"settingKey", "agent_settings"}, {"settingValue", {{"maxIterations", 1}}}});
+    auto agent = events_of(ask().text);
+    EXPECT_EQ(of_type(agent, "plan.created")[0]["maxIterations"], 1);
+    EXPECT_EQ(of_type(agent, "tool_start").size(), 1u);
+    EXPECT_EQ(agent.back()["type"], "complete");
+}
+
+TEST_F(ChatTest, ConversationsContinueAndBelongToTheirUserOnly) {
+    std::string id = events_of(ask().text).back()["conversationId"];
+    auto second = events_of(ask({{"conversationId", id}, {"message", "What was the total amount last month?"}}).text);
+    EXPECT_EQ(second.back()["conversationId"], id);
+    EXPECT_NE(answer_text(second).find("**60.50**"), std::string::npos) << answer_text(second);
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt).body["data"].size(), 2u);
+
+    TestUser other = sign_up(client, "Other");
+    EXPECT_EQ(ask({{"conversationId", id}}, other).status, 404);
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + id, other.jwt).status, 404);
+    EXPECT_EQ(client.api("POST", "/ai/chat/conversations/" + id + "/name", other.jwt, nlohmann::json{{"name", "Mine"}}).status, 404);
+    EXPECT_EQ(client.api("DELETE", "/ai/chat/conversations/" + id, other.jwt).status, 404);
+    EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", other.jwt).body["data"].empty());
+    std::string foreign_query = queries({{{"method", "equal"}, {"attribute", "userId"}, {"values", {user.id}}}});
+    Reply foreign = client.api("GET", "/databases/" + database_id + "/collections/ai_conversations/documents" + foreign_query, other.jwt);
+    EXPECT_TRUE(foreign.body["documents"].empty()) << foreign.text;
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt).body["data"].size(), 2u);
+}
+
+TEST_F(ChatTest, HistoryIsListedRenamedQueriedAndDeleted) {
+    std::string agent = events_of(ask().text).back()["conversationId"];
+    std::string portal = events_of(ask({{"source", "chat"}, {"message", "Summarise my data sources"}}).text).back()["conversationId"];
+    auto ids = [this](const std::string& filter) {
+        Reply listed = client.api("GET", "/ai/chat/conversations?source=" + url_encode(filter), user.jwt);
+        std::vector<std::string> list;
+        for (const auto& entry : listed.body["data"]) list.push_back(entry["id"]);
+        return list;
+    };
+    EXPECT_EQ(ids("chat,halvex-agent"), (std::vector<std::string>{portal, agent}));
+    EXPECT_EQ(ids(" chat "), std::vector<std::string>{portal});
+    EXPECT_EQ(ids("*"), (std::vector<std::string>{portal, agent}));
+    EXPECT_TRUE(ids("feed").empty());
+
+    EXPECT_EQ(client.api("POST", "/ai/chat/conversations/" + agent + "/name", user.jwt, nlohmann::json{{"name", "  "}}).status, 400);
+    Reply renamed = client.api("POST", "/ai/chat/conversations/" + agent + "/name", user.jwt, nlohmann::json{{"name", " Orders check "}});
+    ASSERT_EQ(renamed.status, 200) << renamed.text;
+
+    // The history client's document query: userId, source (one or several), newest first, limit 500.
+    auto documents = [this](const nlohmann::json& sources) {
+        std::string path = "/databases/" + database_id + "/collections/ai_conversations/documents?";
+        std::vector<nlohmann::json> list = {{{"method", "equal"}, {"attribute", "userId"}, {"values", {user.id}}},
+                                            {{"method", "equal"}, {"attribute", "source"}, {"values", sources}},
+                                            {{"method", "orderDesc"}, {"attribute", "updatedAt"}},
+                                            {{"method", "limit"}, {"values", {500}}}};
+        for (const auto& query : list) path += "queries%5B%5D=" + url_encode(query.dump()) + "&";
+        return client.api("GET", path, user.jwt);
+    };
+    Reply both = documents({"chat", "halvex-agent"});
+    ASSERT_EQ(both.status, 200) << both.text;
+    ASSERT_EQ(both.body["documents"].size(), 2u);
+    EXPECT_EQ(both.body["documents"][1]["$id"], agent);
+    EXPECT_EQ(both.body["documents"][1]["name"], "Orders check");
+    EXPECT_EQ(both.body["documents"][1]["userId"], user.id);
+    EXPECT_EQ(documents({"halvex-agent"}).body["documents"].size(), 1u);
+    EXPECT_EQ(client.api("GET", "/databases/other/collections/ai_conversations/documents", user.jwt).status, 404);
+
+    ASSERT_EQ(client.api("DELETE", "/ai/chat/conversations/" + agent, user.jwt).status, 200);
+    EXPECT_EQ(ids("all"), std::vector<std::string>{portal});
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + agent, user.jwt).status, 404);
+}
+
+TEST_F(ChatTest, RequestsAreCheckedBeforeAnyWork) {
+    TestUser other = sign_up(client, "Other");
+    std::string foreign_organisation = create_organisation(client, other, "Globex");
+    struct Case {
+        std::string name;
+        nlohmann::json body;
+        int status;
+    } cases[] = {
+        {"blank message", {{"message", "  "}}, 400},
+        {"someone else's user id", {{"user_id", other.id}}, 403},
+        {"an organisation of others", {{"organisationId", foreign_organisation}}, 403},
+        {"an unknown conversation", {{"conversationId", "nope"}}, 404},
+    };
+    for (const Case& c : cases) {
+        Reply reply = ask(c.body);
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.text;
+        EXPECT_TRUE(reply.body["error"].is_string()) << c.name;
+    }
+    EXPECT_EQ(client.api("POST", "/ai/chat", "", nlohmann::json{{"message", "hi"}}).status, 401);
+    EXPECT_EQ(client.api("GET", "/ai/chat/conversations?source=all", "").status, 401);
+    EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", user.jwt).body["data"].empty());
+}
+
+TEST_F(ChatTest, ExhaustedCreditsAnswer402) {
+    {
+        Database database(service.data_dir() / "halvex.db");
+        UsageStore(database).add_tokens(organisation, 250'000, now_ms());
+    }
+    Reply reply = ask();
+    EXPECT_EQ(reply.status, 402);
+    EXPECT_EQ(reply.body["code"], "AI_CREDITS_EXHAUSTED");
+    EXPECT_TRUE(reply.body["error"].is_string());
+    EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", user.jwt).body["data"].empty());
+}
+
+TEST_F(ChatTest, AClientThatLeavesStopsTheWork) {
+    httplib::Client http("127.0.0.1", service.port());
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/api/ai/chat";
+    request.headers = {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", user.jwt}};
+    request.body = nlohmann::json{{"message", "How many orders did we have last month?"}, {"mode", "agent"}}.dump();
+    std::string received;
+    request.content_receiver = [&received](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+        received.append(data, length);
+        return received.find("tool.progress") == std::string::npos;  // leave once the first step has begun
+    };
+    http.send(request);
+    ASSERT_NE(received.find("tool.progress"), std::string::npos);
+    ASSERT_TRUE(service.wait_for_log("POST /api/ai/chat")) << "the stream ends once the agent notices";
+    EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", user.jwt).body["data"].empty());
+    EXPECT_EQ(tokens_used(), 0);
+}
+
+}  // namespace halvex::test
