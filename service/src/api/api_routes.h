@@ -9,6 +9,8 @@ namespace halvex {
 void register_settings_routes(Router& router, const ServiceContext& context);
 void register_usage_routes(Router& router, const ServiceContext& context);
 void register_audit_routes(Router& router, const ServiceContext& context);
+void register_onboarding_routes(Router& router, const ServiceContext& context);
+void register_notification_routes(Router& router, const ServiceContext& context);
 void register_insight_routes(Router& router, const ServiceContext& context);
 void register_chat_routes(Router& router, const ServiceContext& context);
 void register_conversation_routes(Router& router, const ServiceContext& context);

@@ -10,23 +10,16 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 16> unavailable = {{
+constexpr std::array<std::pair<const char*, const char*>, 9> unavailable = {{
     {"POST", "/api/conversation/evaluate"},
     {"GET", "/api/conversation/state/:id"},
     {"PUT", "/api/conversation/state/:id"},
-    {"GET", "/api/notifications"},
-    {"POST", "/api/notifications/test"},
-    {"GET", "/api/notifications/telegram/chats"},
-    {"POST", "/api/notifications/telegram/relink"},
-    {"POST", "/api/notifications/digest"},
     {"POST", "/api/agent/knowledge"},
     {"POST", "/api/integrations/test"},
     {"POST", "/api/integrations/sync"},
     {"POST", "/api/integrations/sync-knowledge"},
     {"GET", "/api/reports"},
     {"DELETE", "/api/reports/:id"},
-    {"POST", "/api/onboarding/register"},
-    {"POST", "/api/onboarding/chat"},
 }};
 
 }  // namespace

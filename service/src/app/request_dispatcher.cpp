@@ -7,6 +7,7 @@
 #include "http/request_log.h"
 #include "v1/appwrite_reply.h"
 #include "v1/v1_routes.h"
+#include "verification/verification_routes.h"
 
 namespace halvex {
 
@@ -34,15 +35,20 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_settings_routes(m_router, context);
     register_usage_routes(m_router, context);
     register_audit_routes(m_router, context);
+    register_onboarding_routes(m_router, context);
+    register_notification_routes(m_router, context);
     register_insight_routes(m_router, context);
     register_chat_routes(m_router, context);
     register_conversation_routes(m_router, context);
+    register_verification_routes(m_router, context.verification);
     register_unavailable_routes(m_router);
 }
 
 RequestDispatcher::Area RequestDispatcher::area_of(const std::string& path) {
     if (under(path, "/v1")) return Area::v1;
     if (under(path, "/api")) return Area::api;
+    // The human-verification script and its tokens answer errors as the REST API does.
+    if (under(path, "/verification")) return Area::api;
     return Area::site;
 }
 

@@ -10,8 +10,10 @@
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
+#include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
+#include "verification/verification_tokens.h"
 
 namespace halvex {
 
@@ -30,6 +32,8 @@ struct ServiceContext {
     UsageStore& usage;
     AuditStore& audit;
     ConversationStore& conversations;
+    VerificationTokens& verification;
+    RegistrationSessions& registrations;
     InsightStore& insights;
 };
 

@@ -28,7 +28,7 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
-      m_signer(std::move(install_key)),
+      m_signer(install_key),
       m_users(m_database),
       m_sessions(m_database),
       m_authenticator(m_sessions, m_signer),
@@ -40,10 +40,12 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_usage(m_database),
       m_audit(m_database),
       m_conversations(m_database),
+      m_verification(m_database, install_key, profile.value("RECAPTCHA_SITE_KEY")),
+      m_registrations(m_database),
       m_insights(m_database),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
-                m_conversations, m_insights} {}
+                m_conversations, m_verification, m_registrations, m_insights} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile) {
     Status folder = prepare_folder(data_dir);

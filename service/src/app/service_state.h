@@ -37,6 +37,8 @@ private:
     UsageStore m_usage;
     AuditStore m_audit;
     ConversationStore m_conversations;
+    VerificationTokens m_verification;
+    RegistrationSessions m_registrations;
     InsightStore m_insights;
     ServiceContext m_context;
 };

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "accounts/account_rules.h"
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "crypto/password_hasher.h"
@@ -12,20 +13,6 @@
 namespace halvex {
 
 namespace {
-
-constexpr std::size_t min_password_length = 8;
-constexpr std::size_t max_password_length = 256;
-constexpr std::size_t max_name_length = 128;
-
-bool looks_like_email(const std::string& email) {
-    std::size_t at = email.find('@');
-    return email.size() <= 254 && at != std::string::npos && at > 0 && at == email.rfind('@') &&
-           email.find('.', at) != std::string::npos && email.back() != '.' && email.find_first_of(" \t\r\n") == std::string::npos;
-}
-
-Error invalid_param(const std::string& name, const std::string& why) {
-    return bad_request("Invalid `" + name + "` param: " + why);
-}
 
 // Parses the body and runs `handle` with it, or answers the parse error.
 template <class Handle>
@@ -43,11 +30,7 @@ Result<User> create_account(const ServiceContext& context, const nlohmann::json&
     if (user_id == "unique()") user_id = unique_id();
     if (!is_valid_custom_id(user_id))
         return invalid_param("userId", "Parameter must contain at most 36 chars. Valid chars are a-z, A-Z, 0-9, period, hyphen, and underscore. Can't start with a special char");
-    if (!looks_like_email(email)) return invalid_param("email", "Value must be a valid email address");
-    if (password.size() < min_password_length || password.size() > max_password_length)
-        return invalid_param("password", "Password must be between 8 and 256 characters long.");
-    if (name.size() > max_name_length) return invalid_param("name", "Value must be a valid string and at most 128 chars");
-    return context.users.create(user_id, email, PasswordHasher::hash(password), name);
+    return create_password_account(context.users, user_id, email, password, name);
 }
 
 void reply_session_cookie(HttpResponse& response, const ServiceContext& context, const std::string& value,
@@ -132,7 +115,7 @@ void register_account_routes(Router& router, const ServiceContext& context) {
         auto caller = resolve_v1_caller(request, context);
         if (!caller) return reply_appwrite_error(response, caller.error());
         with_body(request, response, [&](const nlohmann::json& body) {
-            if (!body.contains("name") || !body["name"].is_string() || body["name"].get<std::string>().size() > max_name_length)
+            if (!body.contains("name") || !body["name"].is_string() || name_problem(body["name"].get<std::string>()))
                 return reply_appwrite_error(response, invalid_param("name", "Value must be a valid string and at most 128 chars"));
             auto user = context.users.update_name(caller->user_id, body["name"].get<std::string>());
             if (!user) return reply_appwrite_error(response, user.error());

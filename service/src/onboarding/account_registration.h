@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/service_context.h"
+#include "core/result.h"
+
+namespace halvex {
+
+inline constexpr std::size_t max_organisation_name_length = 128;
+
+struct RegistrationRequest {
+    std::string name;
+    std::string email;
+    std::string password;
+    std::string organisation_name;
+    // Stored as the organisation's "workspace_context" when present.
+    std::optional<std::string> description;
+};
+
+struct RegisteredAccount {
+    std::string user_id;
+    std::string organisation_id;
+    std::string email;
+    std::string organisation_name;
+};
+
+// Why an organisation name is refused, or nothing when it is acceptable (after trimming).
+std::optional<std::string> organisation_name_problem(const std::string& name);
+
+// Creates the account (the account API's e-mail and password rules and hashing), then its
+// organisation and the owner membership the way onboarding writes them, and the workspace context
+// when a description is given. The account comes first, so an address already in use (409, "An
+// account with this e-mail address already exists. …") leaves nothing behind.
+Result<RegisteredAccount> register_account(const ServiceContext& context, const RegistrationRequest& request);
+
+}  // namespace halvex
