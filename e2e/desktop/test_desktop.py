@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import tempfile
 import unittest
-import urllib.error
 import urllib.parse
 import urllib.request
 
@@ -51,13 +50,14 @@ class Service:
         wait_until(self._answers, timeout=15, message=f"halvex-service on {self.url}")
 
     def _answers(self):
+        # Only this process counts: another service on the same port (a run of the browser tests)
+        # would answer too, but this one then exits.
         if self.process.poll() is not None:
             raise RuntimeError(f"halvex-service exited with {self.process.returncode}:\n{self.log()}")
-        try:
-            with urllib.request.urlopen(f"{self.url}/index.html", timeout=5):
-                return True
-        except OSError:
+        if "listening on" not in self.log():
             return False
+        with urllib.request.urlopen(f"{self.url}/index.html", timeout=5):
+            return True
 
     def log(self):
         self.output.seek(0)
@@ -86,8 +86,8 @@ class DesktopSignInTest(unittest.TestCase):
 
     def test_a_user_signs_in_and_rest_calls_go_through_the_host(self):
         # The sign-in page, served from the table compiled into the program.
-        wait_until(lambda: self.host.run("return location.hash") == "#/auth" and self.page_shows("h2", "Sign in"),
-                   message="the sign-in page")
+        self.wait_for(lambda: self.host.run("return location.hash") == "#/auth" and self.page_shows("h2", "Sign in"),
+                      "the sign-in page")
         main_script = re.search(r'src="(/assets/[^"]+\.js)"', (DIST_DIR / "index.html").read_text()).group(1)
         self.assertEqual(self.host.run("return [location.origin, document.querySelector('script[type=module]').src]"),
                          [ORIGIN, ORIGIN + main_script])
@@ -97,8 +97,8 @@ class DesktopSignInTest(unittest.TestCase):
         driver.type_text(driver.find("#signin-email"), self.service.email)
         driver.type_text(driver.find("#signin-password"), self.service.password)
         driver.click(driver.find("form button[type=submit]"))
-        wait_until(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
-                   timeout=30, message="the signed-in shell")
+        self.wait_for(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
+                      "the signed-in shell", timeout=30)
         self.assertFalse(self.page_shows("script[src*=verification]"))
 
         # The usage widget's REST call went through the host's HTTP service and was answered by the service.
@@ -107,11 +107,17 @@ class DesktopSignInTest(unittest.TestCase):
         self.wait_for_host_log(rf"\[halvex::http\]\[INFO\] request {request.group(1)} ended: 200")
         self.assertIn("/api/ai/usage", self.service.log())
 
-    def wait_for_host_log(self, pattern):
+    def wait_for(self, condition, message, timeout=20):
+        """Waits for `condition`; on time-out fails with what the page shows and both logs."""
         try:
-            return wait_until(lambda: re.search(pattern, self.host.log_text()), message=f"{pattern} in the host's log")
+            return wait_until(condition, timeout=timeout, message=message)
         except TimeoutError as error:
-            self.fail(f"{error}; the host's log:\n{self.host.log_text()}\nthe service's log:\n{self.service.log()}")
+            self.fail(f"{error}\nthe page at {self.host.run('return location.href')}:\n"
+                      f"{self.host.run('return document.body.innerText')}\n"
+                      f"the host's log:\n{self.host.log_text()}\nthe service's log:\n{self.service.log()}")
+
+    def wait_for_host_log(self, pattern):
+        return self.wait_for(lambda: re.search(pattern, self.host.log_text()), f"{pattern} in the host's log")
 
 
 if __name__ == "__main__":
