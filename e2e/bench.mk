@@ -1,0 +1,7 @@
+# Benchmarks of the agent chat: the service's time to the first event, and ChatPage in Chromium
+# receiving a large token stream. Needs the service and the Web UI built for deploy/e2e.env.
+.PHONY: bench-e2e
+BENCH_TARGETS += bench-e2e
+
+bench-e2e: build-service build-e2e-web
+	BUILD_DIR=$(BUILD_DIR) node $(CURDIR)/e2e/bench/chat.bench.mjs
