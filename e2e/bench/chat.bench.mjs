@@ -6,9 +6,7 @@
 //    arrive in the same page (goal: at most 1.2x), and the longest main-thread task seen by the
 //    Long Tasks API meanwhile (goal: none over 50 ms).
 import { createServer } from 'node:http'
-import { launchBrowser } from '../lib/browser.mjs'
-import { startService } from '../lib/service.mjs'
-import { signInPage } from '../lib/sign-in.mjs'
+import { openDemoPage } from '../lib/demo-page.mjs'
 
 const TOKEN_EVENTS = 50_000
 const EVENTS_PER_WRITE = 200
@@ -57,7 +55,7 @@ async function startStreamServer() {
   return { url: `http://127.0.0.1:${server.address().port}/stream`, bytes, close: () => new Promise((resolve) => server.close(resolve)) }
 }
 
-async function timeToFirstEvent(service, jwt) {
+async function timeToFirstEvent(service, jwt, organisationId) {
   const headers = { 'Content-Type': 'application/json', 'X-Appwrite-JWT': jwt }
   const body = JSON.stringify({ message: QUESTION, mode: 'agent', source: 'halvex-agent' })
   const firstEvent = []
@@ -73,7 +71,7 @@ async function timeToFirstEvent(service, jwt) {
     await reader.cancel().catch(() => undefined)
 
     started = performance.now()
-    await (await fetch(`${service.url}/api/ai/usage?organisationId=${encodeURIComponent(service.organisationId)}`, { headers })).text()
+    await (await fetch(`${service.url}/api/ai/usage?organisationId=${encodeURIComponent(organisationId)}`, { headers })).text()
     restRead.push(performance.now() - started)
   }
   return { firstEvent, restRead }
@@ -115,11 +113,10 @@ async function chatStreamRun(page, serviceUrl) {
   return { totalMs: ended - started, longestTaskMs: longest }
 }
 
-const service = await startService({ seedDemo: true })
 const stream = await startStreamServer()
-const browser = await launchBrowser()
+const demo = await openDemoPage()
+const { service, page, session } = demo
 try {
-  const page = await browser.newPage()
   await page.addInitScript(() => {
     window.__longTasks = []
     new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((entry) => ({ startTime: entry.startTime, duration: entry.duration })))).observe({
@@ -127,11 +124,8 @@ try {
       buffered: true,
     })
   })
-  const session = await signInPage(page, service.url, service.demo)
   const jwt = await session.jwt()
-  service.organisationId = await organisationOf(service, jwt)
-
-  const first = await timeToFirstEvent(service, jwt)
+  const first = await timeToFirstEvent(service, jwt, await organisationOf(service, jwt))
   console.log(`halvex-service, POST /api/ai/chat time to first event over ${FIRST_EVENT_RUNS} requests: median ${ms(median(first.firstEvent))}, p95 ${ms(percentile(first.firstEvent, 0.95))}, max ${ms(Math.max(...first.firstEvent))} (goal <= 20 ms)`)
   console.log(`  baseline GET /api/ai/usage: median ${ms(median(first.restRead))}, p95 ${ms(percentile(first.restRead, 0.95))}`)
 
@@ -152,7 +146,6 @@ try {
   console.log(`  Enter to finished answer:   ${ms(totalMs)} = ${(totalMs / rawMs).toFixed(2)}x the raw stream (goal <= 1.2x)`)
   console.log(`  longest main-thread task:   ${ms(longest)} (goal <= 50 ms; runs: ${chat.map((run) => ms(run.longestTaskMs)).join(', ')})`)
 } finally {
-  await browser.close()
+  await demo.close()
   await stream.close()
-  await service.stop()
 }

@@ -1,32 +1,25 @@
 import { after, before, test } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
-import { launchBrowser } from '../lib/browser.mjs'
+import { openDemoPage } from '../lib/demo-page.mjs'
 import { e2eProfile } from '../lib/paths.mjs'
-import { startService } from '../lib/service.mjs'
-import { signInPage } from '../lib/sign-in.mjs'
 
 const QUESTION = 'How many orders did we have last month?'
 const CONVERSATION_URL = /#\/c\/[0-9a-f]{20}$/
 const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December']
 
+let demo
 let service
-let browser
 let page
 let session
 let conversationUrl
 
 before(async () => {
-  service = await startService({ seedDemo: true })
-  browser = await launchBrowser()
-  page = await browser.newPage()
-  session = await signInPage(page, service.url, service.demo)
+  demo = await openDemoPage()
+  ;({ service, page, session } = demo)
 })
 
-after(async () => {
-  await browser?.close()
-  await service?.stop()
-})
+after(() => demo?.close())
 
 const databaseId = /^DATABASE_ID=(.*)$/m.exec(readFileSync(e2eProfile, 'utf8'))[1].trim()
 
