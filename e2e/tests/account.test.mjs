@@ -139,3 +139,19 @@ test('an account without an organisation is onboarded in two steps', async () =>
   assert.match(page.url(), /#\/$/)
   await page.close()
 })
+
+test('a check that expires on the sign-in form has to be passed again', async () => {
+  const page = await browser.newPage()
+  await page.clock.install()
+  await page.goto(`${service.url}/#/auth`)
+  await page.getByLabel('Email').fill('grace@example.test')
+  await page.getByLabel('Password').fill('whatever it is')
+  await passVerification(page)
+
+  await page.clock.fastForward('02:01')
+  await page.getByText('Verification expired. Check the box again.').waitFor()
+  await page.getByRole('checkbox', { name: "I'm not a robot", checked: false }).waitFor()
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click()
+  await page.getByText('Please complete the CAPTCHA verification.').waitFor()
+  await page.close()
+})
