@@ -11,9 +11,11 @@ TEST_TARGETS :=
 BENCH_TARGETS :=
 
 include web/web.mk
--include service/service.mk
--include host/host.mk
--include e2e/e2e.mk
+include service/service.mk
+include host/host.mk
+include e2e/e2e.mk
+include e2e/desktop.mk
+include e2e/bench.mk
 
 .PHONY: all deps build test check run bench clean
 all: build
