@@ -1,25 +1,45 @@
+import { after, before } from 'node:test'
 import { launchBrowser } from './browser.mjs'
 import { startService } from './service.mjs'
 import { signInPage } from './sign-in.mjs'
 
 /**
- * A real halvex-service with the demo workspace, and a Chromium page signed in as its user.
- * `close()` stops both; it is safe after a partial start.
+ * A real halvex-service with a fresh data folder and a Chromium browser. With `demo`, the service
+ * holds the demo workspace and `page` is a page signed in as its user. `close()` stops everything; it
+ * is safe after a partial start.
  */
-export async function openDemoPage() {
+async function openRun({ demo }) {
   const opened = { service: undefined, browser: undefined, page: undefined, session: undefined }
   opened.close = async () => {
     await opened.browser?.close()
     await opened.service?.stop()
   }
   try {
-    opened.service = await startService({ seedDemo: true })
+    opened.service = await startService({ seedDemo: demo })
     opened.browser = await launchBrowser()
-    opened.page = await opened.browser.newPage()
-    opened.session = await signInPage(opened.page, opened.service.url, opened.service.demo)
+    if (demo) {
+      opened.page = await opened.browser.newPage()
+      opened.session = await signInPage(opened.page, opened.service.url, opened.service.demo)
+    }
     return opened
   } catch (failure) {
     await opened.close()
     throw failure
   }
+}
+
+/** The demo workspace's service and a page signed in as its user. */
+export function openDemoPage() {
+  return openRun({ demo: true })
+}
+
+/**
+ * Opens a run before the file's tests and closes it after them; the returned object is filled in
+ * once the run is open (`service`, `browser`, and with `demo` also `page` and `session`).
+ */
+export function useRun({ demo = false } = {}) {
+  const run = {}
+  before(async () => Object.assign(run, await openRun({ demo })))
+  after(() => run.close?.())
+  return run
 }

@@ -1,13 +1,4 @@
-import { readFileSync } from 'node:fs'
-import { e2eProfile } from './paths.mjs'
-
-/** A value of the e2e deployment profile. */
-function profileValue(name) {
-  const line = readFileSync(e2eProfile, 'utf8')
-    .split('\n')
-    .find((entry) => entry.startsWith(`${name}=`))
-  return line?.slice(name.length + 1).trim() ?? ''
-}
+import { profileValue } from './paths.mjs'
 
 const projectId = profileValue('APPWRITE_PROJECT_ID')
 

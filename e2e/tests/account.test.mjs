@@ -1,24 +1,10 @@
-import { after, before, test } from 'node:test'
+import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { readFileSync } from 'node:fs'
-import { launchBrowser } from '../lib/browser.mjs'
-import { e2eProfile } from '../lib/paths.mjs'
-import { startService } from '../lib/service.mjs'
+import { useRun } from '../lib/demo-page.mjs'
+import { profileValue } from '../lib/paths.mjs'
 
-const PROJECT_ID = /^APPWRITE_PROJECT_ID=(.+)$/m.exec(readFileSync(e2eProfile, 'utf8'))[1]
-
-let service
-let browser
-
-before(async () => {
-  service = await startService()
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await service?.stop()
-})
+const PROJECT_ID = profileValue('APPWRITE_PROJECT_ID')
+const run = useRun()
 
 /** Ticks the service's own human-verification checkbox with the keyboard. */
 async function tickNotARobot(page) {
@@ -61,9 +47,9 @@ function chatHeading(page, company) {
 }
 
 test('register through the conversation, describe the company, sign out and sign in again', async () => {
-  const page = await browser.newPage()
+  const page = await run.browser.newPage()
   const password = 'registered in chat'
-  await page.goto(`${service.url}/#/register`)
+  await page.goto(`${run.service.url}/#/register`)
 
   await page.getByRole('heading', { name: "Verify you're human" }).waitFor()
   // The overlay leaves once the check is passed, and the agent opens the conversation.
@@ -84,7 +70,7 @@ test('register through the conversation, describe the company, sign out and sign
   await chatHeading(page, 'Compilers Ltd').waitFor()
 
   // The account already has its organisation: onboarding only records what the company does.
-  await page.goto(`${service.url}/#/onboarding`)
+  await page.goto(`${run.service.url}/#/onboarding`)
   await onboard(page, 'Compilers Ltd', 'We build compilers for embedded systems.')
   await chatHeading(page, 'Compilers Ltd').waitFor()
 
@@ -97,8 +83,8 @@ test('register through the conversation, describe the company, sign out and sign
 })
 
 test('the short create-account form registers and opens the chat', async () => {
-  const page = await browser.newPage()
-  await page.goto(`${service.url}/#/auth`)
+  const page = await run.browser.newPage()
+  await page.goto(`${run.service.url}/#/auth`)
   await page.getByRole('button', { name: "Don't have an account? Sign up" }).click()
   await page.getByRole('heading', { name: 'Create account' }).waitFor()
   await page.getByLabel('Name').fill('Alan')
@@ -120,15 +106,15 @@ test('the short create-account form registers and opens the chat', async () => {
 })
 
 test('an account without an organisation is onboarded in two steps', async () => {
-  const created = await fetch(`${service.url}/v1/account`, {
+  const created = await fetch(`${run.service.url}/v1/account`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', 'X-Appwrite-Project': PROJECT_ID },
     body: JSON.stringify({ userId: 'unique()', email: 'ada@example.test', password: 'difference engine', name: 'Ada' }),
   })
   assert.equal(created.status, 201)
 
-  const page = await browser.newPage()
-  await page.goto(`${service.url}/#/auth`)
+  const page = await run.browser.newPage()
+  await page.goto(`${run.service.url}/#/auth`)
   await signIn(page, 'ada@example.test', 'difference engine')
   await page.waitForURL(/#\/onboarding$/)
   await onboard(page, '  Analytical Engines  ', 'We design mechanical computers.')
@@ -141,9 +127,9 @@ test('an account without an organisation is onboarded in two steps', async () =>
 })
 
 test('a check that expires on the sign-in form has to be passed again', async () => {
-  const page = await browser.newPage()
+  const page = await run.browser.newPage()
   await page.clock.install()
-  await page.goto(`${service.url}/#/auth`)
+  await page.goto(`${run.service.url}/#/auth`)
   await page.getByLabel('Email').fill('grace@example.test')
   await page.getByLabel('Password').fill('whatever it is')
   await passVerification(page)

@@ -1,8 +1,7 @@
 import { after, before, test } from 'node:test'
 import assert from 'node:assert/strict'
-import { readFileSync } from 'node:fs'
 import { openDemoPage } from '../lib/demo-page.mjs'
-import { e2eProfile } from '../lib/paths.mjs'
+import { profileValue } from '../lib/paths.mjs'
 
 const QUESTION = 'How many orders did we have last month?'
 const CONVERSATION_URL = /#\/c\/[0-9a-f]{20}$/
@@ -21,7 +20,7 @@ before(async () => {
 
 after(() => demo?.close())
 
-const databaseId = /^DATABASE_ID=(.*)$/m.exec(readFileSync(e2eProfile, 'utf8'))[1].trim()
+const databaseId = profileValue('DATABASE_ID')
 
 async function v1(path) {
   const reply = await fetch(`${service.url}/v1${path}`, { headers: { 'X-Appwrite-JWT': await session.jwt() } })

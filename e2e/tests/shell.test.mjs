@@ -1,32 +1,20 @@
-import { after, before, test } from 'node:test'
+import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { launchBrowser } from '../lib/browser.mjs'
-import { startService } from '../lib/service.mjs'
+import { useRun } from '../lib/demo-page.mjs'
 
-let service
-let browser
-
-before(async () => {
-  service = await startService()
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await service?.stop()
-})
+const run = useRun()
 
 test('the service serves the web deployment and a guest lands on the sign-in page', async () => {
-  const page = await browser.newPage()
-  await page.goto(`${service.url}/#/settings`)
+  const page = await run.browser.newPage()
+  await page.goto(`${run.service.url}/#/settings`)
   await page.waitForURL(/#\/auth$/)
   await page.getByRole('heading', { name: 'Sign in' }).waitFor()
   await page.close()
 })
 
 test('an unknown route is replaced by the start route', async () => {
-  const page = await browser.newPage()
-  await page.goto(`${service.url}/#/no-such-page`)
+  const page = await run.browser.newPage()
+  await page.goto(`${run.service.url}/#/no-such-page`)
   // "/" is guarded, so a guest ends on the sign-in page either way; the unknown path must not stay.
   await page.waitForURL(/#\/auth$/)
   assert.ok(!page.url().includes('no-such-page'))
