@@ -40,14 +40,14 @@ std::optional<std::string> body_bytes(const nlohmann::json& data) {
 HttpRequestParse parse_http_request(const nlohmann::json& args) {
     const nlohmann::json* config = json_member(args, "clientConfig");
     if (config == nullptr || !config->is_object()) return invalid("missing clientConfig");
-    HttpRequestSpec spec;
-    spec.method = string_arg(*config, "method").value_or("GET");
-    std::transform(spec.method.begin(), spec.method.end(), spec.method.begin(),
+    HttpRequestSpec request_spec;
+    request_spec.method = string_arg(*config, "method").value_or("GET");
+    std::transform(request_spec.method.begin(), request_spec.method.end(), request_spec.method.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (!is_token(spec.method)) return invalid("invalid method " + spec.method);
+    if (!is_token(request_spec.method)) return invalid("invalid method " + request_spec.method);
     const std::optional<std::string> url = string_arg(*config, "url");
     if (!url) return invalid("missing url");
-    spec.url = *url;
+    request_spec.url = *url;
 
     if (const nlohmann::json* headers = json_member(*config, "headers"); headers && !headers->is_null()) {
         if (!headers->is_array()) return invalid("headers must be a list of [name, value] pairs");
@@ -58,13 +58,13 @@ HttpRequestParse parse_http_request(const nlohmann::json& args) {
             const auto name = pair[0].get<std::string>();
             const auto value = pair[1].get<std::string>();
             if (!is_token(name) || !is_header_value(value)) return invalid("invalid header " + name);
-            spec.headers.emplace_back(name, value);
+            request_spec.headers.emplace_back(name, value);
         }
     }
     if (const nlohmann::json* data = json_member(*config, "data")) {
         std::optional<std::string> bytes = body_bytes(*data);
         if (!bytes) return invalid("data must be bytes or null");
-        spec.body = std::move(*bytes);
+        request_spec.body = std::move(*bytes);
     }
     if (const nlohmann::json* proxy = json_member(*config, "proxy"); proxy && !proxy->is_null()) {
         return invalid("proxy configuration is not supported");
@@ -73,12 +73,12 @@ HttpRequestParse parse_http_request(const nlohmann::json& args) {
         return invalid("danger options are not supported");
     }
     if (const auto redirections = integer_arg(*config, "maxRedirections")) {
-        spec.max_redirections = std::max<long>(0, static_cast<long>(*redirections));
+        request_spec.max_redirections = std::max<long>(0, static_cast<long>(*redirections));
     }
     if (const auto timeout = integer_arg(*config, "connectTimeout")) {
-        spec.connect_timeout_ms = std::max<long>(1, static_cast<long>(*timeout));
+        request_spec.connect_timeout_ms = std::max<long>(1, static_cast<long>(*timeout));
     }
-    return {std::move(spec), {}};
+    return {std::move(request_spec), {}};
 }
 
 }  // namespace halvex

@@ -20,7 +20,7 @@ struct HttpRequestSpec {
 };
 
 struct HttpRequestParse {
-    std::optional<HttpRequestSpec> spec;
+    std::optional<HttpRequestSpec> request_spec;
     std::string error;
 };
 

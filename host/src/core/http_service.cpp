@@ -119,19 +119,19 @@ void HttpService::call(const std::string& operation, nlohmann::json args, Bridge
 
 BridgeResult HttpService::fetch(const nlohmann::json& args) {
     HttpRequestParse parsed = parse_http_request(args);
-    if (!parsed.spec) return BridgeResult::failure(parsed.error);
-    const std::string scheme = url_scheme(parsed.spec->url);
-    if (scheme == "data") return start_data_url(*parsed.spec);
-    if (scheme == "http" || scheme == "https") return start_network_request(std::move(*parsed.spec));
-    if (scheme.empty()) return BridgeResult::failure("invalid url " + parsed.spec->url);
+    if (!parsed.request_spec) return BridgeResult::failure(parsed.error);
+    const std::string scheme = url_scheme(parsed.request_spec->url);
+    if (scheme == "data") return start_data_url(*parsed.request_spec);
+    if (scheme == "http" || scheme == "https") return start_network_request(std::move(*parsed.request_spec));
+    if (scheme.empty()) return BridgeResult::failure("invalid url " + parsed.request_spec->url);
     return BridgeResult::failure("scheme " + scheme + " not supported");
 }
 
-BridgeResult HttpService::start_data_url(const HttpRequestSpec& spec) {
-    DataUrlContent content = decode_data_url(spec.url);
+BridgeResult HttpService::start_data_url(const HttpRequestSpec& request_spec) {
+    DataUrlContent content = decode_data_url(request_spec.url);
     if (!content.ok) return BridgeResult::failure(content.error);
     auto transfer = std::make_shared<HttpTransfer>();
-    transfer->head = {200, "OK", spec.url, {{"content-type", content.mime_type}}};
+    transfer->head = {200, "OK", request_spec.url, {{"content-type", content.mime_type}}};
     transfer->head_complete = true;
     transfer->body = std::move(content.bytes);
     transfer->finished = true;
@@ -141,25 +141,25 @@ BridgeResult HttpService::start_data_url(const HttpRequestSpec& spec) {
     return BridgeResult::success(transfer->request_id);
 }
 
-BridgeResult HttpService::start_network_request(HttpRequestSpec spec) {
-    std::optional<ParsedUrl> url = parse_http_url(spec.url);
+BridgeResult HttpService::start_network_request(HttpRequestSpec request_spec) {
+    std::optional<ParsedUrl> url = parse_http_url(request_spec.url);
     if (!url || !m_scope.admits(*url)) {
-        host_log(kLogTarget, LogLevel::Warn, "refused url outside the allow-list: " + spec.url);
-        return BridgeResult::failure("url not allowed on the configured scope: " + spec.url);
+        host_log(kLogTarget, LogLevel::Warn, "refused url outside the allow-list: " + request_spec.url);
+        return BridgeResult::failure("url not allowed on the configured scope: " + request_spec.url);
     }
     auto transfer = std::make_shared<HttpTransfer>();
     transfer->owner = this;
     transfer->url = std::move(url->handle);
-    if (!configure(*transfer, spec)) return BridgeResult::failure("failed to build the request for " + spec.url);
+    if (!configure(*transfer, request_spec)) return BridgeResult::failure("failed to build the request for " + request_spec.url);
     {
         std::lock_guard lock(m_mutex);
         transfer->request_id = m_next_id++;
         m_requests[transfer->request_id] = transfer;
     }
     host_log(kLogTarget, LogLevel::Info,
-             "request " + std::to_string(transfer->request_id) + ": " + spec.method + " " + spec.url + " body " +
+             "request " + std::to_string(transfer->request_id) + ": " + request_spec.method + " " + request_spec.url + " body " +
                  loggable_body(transfer->request_body.size()));
-    for (const auto& [name, value] : spec.headers) {
+    for (const auto& [name, value] : request_spec.headers) {
         host_log(kLogTarget, LogLevel::Trace, "  " + name + ": " + loggable_header_value(name, value));
     }
     post_network([this, transfer] {
@@ -173,19 +173,19 @@ BridgeResult HttpService::start_network_request(HttpRequestSpec spec) {
     return BridgeResult::success(transfer->request_id);
 }
 
-bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& spec) {
+bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& request_spec) {
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return false;
     transfer.easy = easy;
-    transfer.request_body = spec.body;
-    for (const auto& [name, value] : spec.headers) {
+    transfer.request_body = request_spec.body;
+    for (const auto& [name, value] : request_spec.headers) {
         // "Name;" is libcurl's form for a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         transfer.header_list = curl_slist_append(transfer.header_list, line.c_str());
     }
-    if (!has_header(spec.headers, "expect")) transfer.header_list = curl_slist_append(transfer.header_list, "Expect:");
-    const bool sends_body = !spec.body.empty() || spec.method == "POST" || spec.method == "PUT" || spec.method == "PATCH";
-    if (sends_body && !has_header(spec.headers, "content-type")) {
+    if (!has_header(request_spec.headers, "expect")) transfer.header_list = curl_slist_append(transfer.header_list, "Expect:");
+    const bool sends_body = !request_spec.body.empty() || request_spec.method == "POST" || request_spec.method == "PUT" || request_spec.method == "PATCH";
+    if (sends_body && !has_header(request_spec.headers, "content-type")) {
         transfer.header_list = curl_slist_append(transfer.header_list, "Content-Type:");
     }
 
@@ -201,18 +201,18 @@ bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& spec)
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, m_cookie_jar_loaded.exchange(true) ? "" : m_cookie_jar.c_str());
     curl_easy_setopt(easy, CURLOPT_COOKIEJAR, m_cookie_jar.c_str());
 
-    const long max_redirections = spec.max_redirections.value_or(kDefaultMaxRedirections);
+    const long max_redirections = request_spec.max_redirections.value_or(kDefaultMaxRedirections);
     transfer.follows_redirects = max_redirections > 0;
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transfer.follows_redirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, max_redirections);
-    if (spec.connect_timeout_ms) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *spec.connect_timeout_ms);
+    if (request_spec.connect_timeout_ms) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *request_spec.connect_timeout_ms);
 
-    if (spec.method == "HEAD") {
+    if (request_spec.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (spec.method == "GET" && !sends_body) {
+    } else if (request_spec.method == "GET" && !sends_body) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_spec.method.c_str());
         if (sends_body) {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.request_body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.request_body.data());

@@ -44,8 +44,8 @@ private:
     using Reply = std::function<void()>;
 
     BridgeResult fetch(const nlohmann::json& args);
-    BridgeResult start_data_url(const HttpRequestSpec& spec);
-    BridgeResult start_network_request(HttpRequestSpec spec);
+    BridgeResult start_data_url(const HttpRequestSpec& request_spec);
+    BridgeResult start_network_request(HttpRequestSpec request_spec);
     // "fetch_send" (the response head) or "fetch_read_body" (the next chunk): answers at once or
     // when the transfer gets there.
     void wait_for(bool body, std::uint64_t id, BridgeCallback done);
@@ -56,7 +56,7 @@ private:
     BridgeResult take_chunk(HttpTransfer& transfer);
     void forget(const HttpTransfer& transfer);
 
-    bool configure(HttpTransfer& transfer, const HttpRequestSpec& spec);
+    bool configure(HttpTransfer& transfer, const HttpRequestSpec& request_spec);
     void run_network();
     void post_network(std::function<void()> task);
     void finish_transfer(CURL* easy, CURLcode code);
