@@ -74,7 +74,7 @@ Table demo_orders(std::int64_t now_ms) {
             const Product& product = products[pick(products.size())];
             const auto& [customer, region] = customers[pick(customers.size())];
             long quantity = 1 + static_cast<long>(pick(product.unit_price_cents > 15000 ? 6 : 24));
-            char date[16];
+            char date[40];  // room for any int the format could print, so the compiler sees no truncation
             std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, day);
             table.rows.push_back({"SO-" + std::to_string(order_number++), date, customer, region, product.name, product.category,
                                   std::to_string(quantity), money(product.unit_price_cents), money(quantity * product.unit_price_cents),
