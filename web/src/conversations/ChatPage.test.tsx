@@ -63,6 +63,25 @@ describe('ChatPage', () => {
     expect(backend.messageLoads()).toBe(0)
   })
 
+  it('turns the streamed answer into its finished message in place, keeping the blocks on screen', async () => {
+    const backend = chatBackend()
+    renderChat('/')
+    await ask('Sales?')
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    const stream = backend.stream(0)
+    act(() => stream.send({ type: 'token', content: 'Sales rose.\n\n| Region | Sales |\n|---|---|\n| North | 12 |\n\nMore' }))
+    const streamedCell = await screen.findByRole('cell', { name: 'North' })
+    act(() => {
+      stream.send({ type: 'token', content: ' to come.' })
+      stream.send({ type: 'complete', conversationId: '' })
+      stream.close()
+    })
+    await screen.findByRole('button', { name: 'Copy' })
+    expect(screen.getByRole('cell', { name: 'North' })).toBe(streamedCell)
+    expect(screen.getByText('More to come.')).toBeInTheDocument()
+    expect(answers()).toHaveLength(1)
+  })
+
   it.each([
     ['before any text', [], 'Stopped.', true],
     ['after some text', ['Partial answer'], 'Partial answer', false],

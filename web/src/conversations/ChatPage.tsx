@@ -6,7 +6,6 @@ import { ChatComposer } from './ChatComposer'
 import { ChatEmptyState } from './ChatEmptyState'
 import { ChatHeader } from './ChatHeader'
 import { ChatNotice } from './ChatNotice'
-import { LiveAnswer } from './LiveAnswer'
 import { MessageList } from './MessageList'
 import { conversationPath, useChatConversation } from './useChatConversation'
 import { useModePreference } from './useModePreference'
@@ -43,8 +42,7 @@ export function ChatPage() {
           <ChatEmptyState companyName={companyName} suggestions={suggestions} onSuggestion={sendMessage} />
         ) : (
           <div className="mx-auto max-w-3xl space-y-6 px-4 py-6">
-            <MessageList messages={messages} />
-            {working.streaming && <LiveAnswer liveText={chat.liveText} />}
+            <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} />
             {showWorking && <WorkingBlock working={working} mode={mode} />}
             {chat.canRegenerate && (
               <Button variant="ghost" size="sm" onClick={chat.regenerate}>

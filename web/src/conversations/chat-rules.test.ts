@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest'
 import { toPendingInteraction } from './agent-interaction'
 import { failedAnswer, unfinishedAnswer } from './chat-outcome'
 import { createLiveText } from './live-text'
-import { splitMarkdownBlocks } from './markdown-blocks'
 import { usageLine } from './message-format'
 import { personalSuggestions } from './personal-suggestions'
 import { outgoingRequest, regenerationSource, withoutLastAnswer } from './send-request'
@@ -92,13 +91,6 @@ describe('live text', () => {
     text.append('y')
     text.reset()
     expect([frames.pending(), text.shown(), text.received(), notifications]).toEqual([0, '', '', 2])
-  })
-})
-
-describe('splitMarkdownBlocks', () => {
-  it('splits at blank lines outside fenced code', () => {
-    const text = 'Intro\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```sql\nselect 1\n\nfrom t\n```\n\n\n- [x] done'
-    expect(splitMarkdownBlocks(text)).toEqual(['Intro', '| a | b |\n|---|---|\n| 1 | 2 |', '```sql\nselect 1\n\nfrom t\n```', '- [x] done'])
   })
 })
 

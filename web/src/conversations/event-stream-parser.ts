@@ -42,18 +42,26 @@ export function createEventStreamParser() {
     return { type: nonEmptyString(data.type) ?? nonEmptyString(data.event) ?? currentEventName, data }
   }
 
-  /** Takes the next chunk of the body and answers the events of the lines it finished. */
-  function push(chunk: Uint8Array): StreamEvent[] {
-    buffer += decoder.decode(chunk, { stream: true })
-    const events: StreamEvent[] = []
+  function* eventsOf(lines: string): Generator<StreamEvent> {
     let lineStart = 0
-    for (let lineEnd = buffer.indexOf('\n'); lineEnd !== -1; lineEnd = buffer.indexOf('\n', lineStart)) {
-      const event = parseLine(buffer.slice(lineStart, lineEnd))
-      if (event) events.push(event)
+    for (let lineEnd = lines.indexOf('\n'); lineEnd !== -1; lineEnd = lines.indexOf('\n', lineStart)) {
+      const event = parseLine(lines.slice(lineStart, lineEnd))
+      if (event) yield event
       lineStart = lineEnd + 1
     }
-    buffer = buffer.slice(lineStart)
-    return events
+  }
+
+  /**
+   * Takes the next chunk of the body and answers the events of the lines it finished. They are
+   * decoded one by one as they are iterated, so a large chunk can be handled in slices; iterate
+   * them all before the next push.
+   */
+  function push(chunk: Uint8Array): Iterable<StreamEvent> {
+    buffer += decoder.decode(chunk, { stream: true })
+    const finishedEnd = buffer.lastIndexOf('\n') + 1
+    const finished = buffer.slice(0, finishedEnd)
+    buffer = buffer.slice(finishedEnd)
+    return eventsOf(finished)
   }
 
   return { push }

@@ -25,6 +25,11 @@ export function createLiveText(frames: FrameScheduler = displayFrames) {
     listeners.forEach((listener) => listener())
   }
 
+  const hold = (): void => {
+    if (pendingFrame !== null) frames.cancel(pendingFrame)
+    pendingFrame = null
+  }
+
   return {
     append(piece: string): void {
       received += piece
@@ -37,10 +42,11 @@ export function createLiveText(frames: FrameScheduler = displayFrames) {
     received: (): string => received,
     /** The text on screen. */
     shown: (): string => shown,
+    /** Drops a pending refresh: the text on screen stays as it is until the next reset. */
+    hold,
     /** Drops a pending refresh and empties the text. */
     reset(): void {
-      if (pendingFrame !== null) frames.cancel(pendingFrame)
-      pendingFrame = null
+      hold()
       received = ''
       publish('')
     },

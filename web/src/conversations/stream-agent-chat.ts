@@ -8,12 +8,16 @@ import { createAgentEventDispatcher } from './agent-event-dispatch'
 import { encodeAttachments } from './encode-attachments'
 import { createEventStreamParser } from './event-stream-parser'
 import { decodeJsonBody, firstText, isRecord, type Fields } from './json-fields'
+import { nextTask } from './next-task'
 
 export const REQUEST_CANCELLED_TEXT = 'Request cancelled'
 export const API_UNREACHABLE_TEXT =
   'Could not reach the Halvex API. The desktop build needs this origin allowed by the API CORS policy.'
 export const NO_STREAM_TEXT = 'No response stream from the API'
 export const STREAM_INTERRUPTED_TEXT = 'Stream interrupted'
+
+/** The longest stretch of event handling before the page gets the main thread back. */
+const SLICE_MS = 8
 
 function wasAborted(error: unknown, signal?: AbortSignal): boolean {
   return signal?.aborted === true || (error instanceof Error && error.name === 'AbortError')
@@ -64,11 +68,20 @@ async function readEventStream(
   const reader = body.getReader()
   const parser = createEventStreamParser()
   const dispatcher = createAgentEventDispatcher(callbacks, request.conversationId)
+  let sliceStart = performance.now()
   try {
     for (;;) {
       const { done, value } = await reader.read()
       if (done) break
-      for (const event of parser.push(value)) dispatcher.dispatch(event.type, event.data)
+      // Chunks that queued up while the page was busy all resolve at once, and one chunk can hold
+      // thousands of events: hand the main thread back whenever a slice of events used its time.
+      for (const event of parser.push(value)) {
+        dispatcher.dispatch(event.type, event.data)
+        if (performance.now() - sliceStart < SLICE_MS) continue
+        await nextTask()
+        request.signal?.throwIfAborted()
+        sliceStart = performance.now()
+      }
     }
   } catch (error) {
     if (wasAborted(error, request.signal)) callbacks.onError?.(REQUEST_CANCELLED_TEXT, 'ABORTED')

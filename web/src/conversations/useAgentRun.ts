@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useReducer, useRef } from 'react'
+import { startTransition, useCallback, useEffect, useMemo, useReducer, useRef } from 'react'
 import type { AgentChatRequest, AgentCompletion } from './agent-chat-types'
 import type { AgentInteraction } from './chat-message'
 import { createLiveText } from './live-text'
@@ -42,16 +42,27 @@ export function useAgentRun() {
       liveText.reset()
       dispatch({ type: 'start', at: Date.now() })
 
-      /** Ends the request once; answers the text it received, or nothing when it had already ended. */
+      /**
+       * Ends the request once; answers the text it received, or nothing when it had already ended.
+       * The live text stays on screen until the page shows the outcome in its place.
+       */
       const finish = (): string | null => {
         if (finished) return null
         finished = true
-        const receivedText = liveText.received()
-        liveText.reset()
+        liveText.hold()
         dispatch({ type: 'finish' })
         if (runningRef.current?.controller === controller) runningRef.current = null
-        return receivedText
+        return liveText.received()
       }
+      /**
+       * Ends the request with its outcome, as one background update: a long answer renders in
+       * short slices of work and replaces the live answer in a single commit.
+       */
+      const end = (report: (receivedText: string) => void): void =>
+        startTransition(() => {
+          const receivedText = finish()
+          if (receivedText !== null) report(receivedText)
+        })
       runningRef.current = { controller, finish }
       const whileRunning =
         <A extends unknown[]>(handler: (...args: A) => void) =>
@@ -76,23 +87,15 @@ export function useAgentRun() {
               if (liveText.received() === '') dispatch({ type: 'text' })
               liveText.append(text)
             }),
-            onComplete: (completion) => {
-              const receivedText = finish()
-              if (receivedText !== null) outcome.completed(completion, receivedText)
-            },
-            onError: (message, code) => {
-              const receivedText = finish()
-              if (receivedText !== null) outcome.failed(message, code, receivedText)
-            },
+            onComplete: (completion) => end((receivedText) => outcome.completed(completion, receivedText)),
+            onError: (message, code) => end((receivedText) => outcome.failed(message, code, receivedText)),
           },
         )
       } catch (error) {
-        const receivedText = finish()
         const message = error instanceof Error && error.message ? error.message : 'The request failed'
-        if (receivedText !== null) outcome.failed(message, undefined, receivedText)
+        end((receivedText) => outcome.failed(message, undefined, receivedText))
       }
-      const receivedText = finish()
-      if (receivedText !== null) outcome.unfinished(receivedText)
+      end(outcome.unfinished)
     },
     [liveText],
   )

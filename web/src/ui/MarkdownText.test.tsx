@@ -16,7 +16,7 @@ describe('MarkdownText', () => {
       '',
       '[portal](https://portal.example.com) and [bad](javascript:alert(1))',
     ].join('\n')
-    const { container } = render(<MarkdownText text={text} />)
+    const { container } = render(<MarkdownText blocks={[text]} />)
     expect(screen.getByRole('cell', { name: 'North' })).toBeInTheDocument()
     expect(screen.getAllByRole('checkbox').map((box) => (box as HTMLInputElement).checked)).toEqual([true, false])
     expect(container.querySelector('img, b')).toBeNull()

@@ -1,4 +1,4 @@
-import { memo } from 'react'
+import { memo, type ReactElement } from 'react'
 import Markdown, { defaultUrlTransform, type Components } from 'react-markdown'
 import remarkGfm from 'remark-gfm'
 import { cx } from './class-names'
@@ -33,16 +33,35 @@ const PROSE = [
   '[&_hr]:my-4 [&_hr]:border-border',
 ].join(' ')
 
+/** Parsed blocks by text: a rendering that is interrupted and restarted does not parse them again. */
+const parsed = new Map<string, ReactElement>()
+const PARSED_LIMIT = 500
+
+function parse(text: string): ReactElement {
+  let element = parsed.get(text)
+  if (element === undefined) {
+    element = Markdown({ children: text, remarkPlugins: REMARK_PLUGINS, components: COMPONENTS, urlTransform: defaultUrlTransform, skipHtml: true })
+    if (parsed.size >= PARSED_LIMIT) parsed.delete(parsed.keys().next().value as string)
+    parsed.set(text, element)
+  }
+  return element
+}
+
+const MarkdownBlock = memo(function MarkdownBlock({ text }: { text: string }) {
+  return parse(text)
+})
+
 /**
- * Untrusted Markdown (GitHub flavour: tables, task lists, strikethrough, autolinks). Raw HTML is
- * dropped and URLs pass the safe-protocol filter.
+ * Untrusted Markdown (GitHub flavour: tables, task lists, strikethrough, autolinks), given as the
+ * consecutive blocks of one document; each block parses on its own and renders again only when
+ * its text changes. Raw HTML is dropped and URLs pass the safe-protocol filter.
  */
-export const MarkdownText = memo(function MarkdownText({ text, className }: { text: string; className?: string }) {
+export const MarkdownText = memo(function MarkdownText({ blocks, className }: { blocks: readonly string[]; className?: string }) {
   return (
     <div className={cx(PROSE, className)}>
-      <Markdown remarkPlugins={REMARK_PLUGINS} components={COMPONENTS} urlTransform={defaultUrlTransform} skipHtml>
-        {text}
-      </Markdown>
+      {blocks.map((block, index) => (
+        <MarkdownBlock key={index} text={block} />
+      ))}
     </div>
   )
 })

@@ -1,0 +1,44 @@
+import { Copy, ExternalLink } from 'lucide-react'
+import { PORTAL_URL } from '../core/settings'
+import type { ChatMessage } from './chat-message'
+import { usageLine } from './message-format'
+
+const ACTION_CLASSES =
+  'inline-flex size-7 items-center justify-center rounded-md text-muted-foreground hover:bg-accent hover:text-foreground'
+
+function copyToClipboard(text: string): void {
+  navigator.clipboard?.writeText(text).catch(() => undefined)
+}
+
+function SourceChips({ sources }: { sources: NonNullable<ChatMessage['sources']> }) {
+  const named = sources.filter((source) => source.name !== '')
+  if (named.length === 0) return null
+  return (
+    <ul aria-label="Sources" className="flex flex-wrap gap-1.5">
+      {named.map((source, index) => (
+        <li key={`${source.name}-${index}`} className="rounded-full border border-border bg-muted px-2.5 py-0.5 text-xs text-muted-foreground">
+          {source.name}
+        </li>
+      ))}
+    </ul>
+  )
+}
+
+/** What follows a finished answer: its sources, Copy, Open in portal and its usage line. */
+export function AnswerFooter({ message }: { message: ChatMessage }) {
+  const details = usageLine(message)
+  return (
+    <>
+      {message.sources && <SourceChips sources={message.sources} />}
+      <div className="flex items-center gap-1 text-xs text-muted-foreground">
+        <button type="button" title="Copy" aria-label="Copy" className={ACTION_CLASSES} onClick={() => copyToClipboard(message.content)}>
+          <Copy aria-hidden="true" className="size-3.5" />
+        </button>
+        <a href={`${PORTAL_URL}/ai`} target="_blank" rel="noreferrer" title="Open in portal" aria-label="Open in portal" className={ACTION_CLASSES}>
+          <ExternalLink aria-hidden="true" className="size-3.5" />
+        </a>
+        {details && <span className="ml-1 tabular-nums">{details}</span>}
+      </div>
+    </>
+  )
+}
