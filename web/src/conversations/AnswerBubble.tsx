@@ -1,10 +1,14 @@
 import { memo, useDeferredValue, useEffect, useMemo, useRef, useSyncExternalStore } from 'react'
+import { cx } from '../ui/class-names'
 import { MarkdownText } from '../ui/MarkdownText'
 import { AnswerFooter } from './AnswerFooter'
 import type { ChatMessage } from './chat-message'
 import type { LiveText } from './live-text'
 import { splitMarkdownBlocks } from './markdown-blocks'
 import { MessageAvatar } from './MessageAvatar'
+
+/** Blocks off screen skip layout and painting: a long answer costs little beyond what is in view. */
+const OFFSCREEN_BLOCKS_SKIPPED = '[&>*]:[content-visibility:auto] [&>*]:[contain-intrinsic-size:auto_5rem]'
 
 const noSubscription = () => () => undefined
 const noText = () => ''
@@ -34,7 +38,7 @@ export const AnswerBubble = memo(function AnswerBubble({ message, liveText }: An
     <article aria-live={streaming ? 'off' : undefined} className="space-y-1.5">
       <MessageAvatar role="assistant" error={message?.error} />
       <div className="space-y-2 pl-9">
-        <MarkdownText blocks={blocks} className={message?.error ? 'text-destructive' : undefined} />
+        <MarkdownText blocks={blocks} className={cx(OFFSCREEN_BLOCKS_SKIPPED, message?.error && 'text-destructive')} />
         {message && <AnswerFooter message={message} />}
       </div>
       {streaming && <div ref={endRef} />}

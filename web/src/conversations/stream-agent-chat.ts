@@ -18,6 +18,8 @@ export const STREAM_INTERRUPTED_TEXT = 'Stream interrupted'
 
 /** The longest stretch of event handling before the page gets the main thread back. */
 const SLICE_MS = 8
+/** Events handled between looks at the clock: each is cheap, reading the clock for each is not. */
+const CLOCK_EVERY = 32
 
 function wasAborted(error: unknown, signal?: AbortSignal): boolean {
   return signal?.aborted === true || (error instanceof Error && error.name === 'AbortError')
@@ -69,6 +71,7 @@ async function readEventStream(
   const parser = createEventStreamParser()
   const dispatcher = createAgentEventDispatcher(callbacks, request.conversationId)
   let sliceStart = performance.now()
+  let handled = 0
   try {
     for (;;) {
       const { done, value } = await reader.read()
@@ -77,7 +80,7 @@ async function readEventStream(
       // thousands of events: hand the main thread back whenever a slice of events used its time.
       for (const event of parser.push(value)) {
         dispatcher.dispatch(event.type, event.data)
-        if (performance.now() - sliceStart < SLICE_MS) continue
+        if (++handled % CLOCK_EVERY !== 0 || performance.now() - sliceStart < SLICE_MS) continue
         await nextTask()
         request.signal?.throwIfAborted()
         sliceStart = performance.now()

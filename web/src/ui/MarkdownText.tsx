@@ -33,16 +33,28 @@ const PROSE = [
   '[&_hr]:my-4 [&_hr]:border-border',
 ].join(' ')
 
-/** Parsed blocks by text: a rendering that is interrupted and restarted does not parse them again. */
+/**
+ * Recently parsed blocks by text, least recently used first: a background rendering that is
+ * interrupted and restarted, or a block that moves from the live answer to the finished message,
+ * does not parse again.
+ */
 const parsed = new Map<string, ReactElement>()
-const PARSED_LIMIT = 500
+/** The text the parsed blocks may hold in all, in characters. */
+const PARSED_LIMIT = 2_000_000
+let parsedLength = 0
 
 function parse(text: string): ReactElement {
   let element = parsed.get(text)
   if (element === undefined) {
     element = Markdown({ children: text, remarkPlugins: REMARK_PLUGINS, components: COMPONENTS, urlTransform: defaultUrlTransform, skipHtml: true })
-    if (parsed.size >= PARSED_LIMIT) parsed.delete(parsed.keys().next().value as string)
-    parsed.set(text, element)
+    parsedLength += text.length
+  }
+  parsed.delete(text)
+  parsed.set(text, element)
+  for (const oldest of parsed.keys()) {
+    if (parsedLength <= PARSED_LIMIT) break
+    parsed.delete(oldest)
+    parsedLength -= oldest.length
   }
   return element
 }
