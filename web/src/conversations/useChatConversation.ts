@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react'
+import { startTransition, useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { PORTAL_URL } from '../core/settings'
 import type { AgentCompletion, AgentMode } from './agent-chat-types'
@@ -56,10 +56,13 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     loadConversationMessages(conversationId).then(
       (loaded) => {
         if (!active) return
-        // Messages sent while the conversation loaded follow it instead of being replaced.
-        setMessages((shown) => [...loaded, ...shown.filter((message) => !shownBefore.includes(message))])
-        setPendingInteraction(lastInteraction(loaded))
-        setSessionTokens(conversationTokens(loaded))
+        // A background update: a conversation with long answers renders in short slices of work.
+        startTransition(() => {
+          // Messages sent while the conversation loaded follow it instead of being replaced.
+          setMessages((shown) => [...loaded, ...shown.filter((message) => !shownBefore.includes(message))])
+          setPendingInteraction(lastInteraction(loaded))
+          setSessionTokens(conversationTokens(loaded))
+        })
       },
       (error: unknown) => {
         if (active) setNotice((error instanceof Error && error.message) || CONVERSATION_LOAD_FAILED_TEXT)
