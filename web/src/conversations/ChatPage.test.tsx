@@ -54,7 +54,7 @@ describe('ChatPage', () => {
     })
     await waitFor(() => expect(router.state.location.pathname).toBe('/c/c-new'))
     expect(router.state.historyAction).toBe('REPLACE')
-    expect(screen.getByText('42').tagName).toBe('STRONG')
+    expect((await screen.findByText('42')).tagName).toBe('STRONG')
     expect(screen.queryByText(/count rows/)).not.toBeInTheDocument()
     expect(screen.getByTitle('Tokens used in this session')).toHaveTextContent('1,234 tokens')
     expect(screen.getByText('1,234 tokens · 2.5s')).toBeInTheDocument()
@@ -95,7 +95,7 @@ describe('ChatPage', () => {
     await user.click(screen.getByRole('button', { name: 'Stop' }))
     const answer = await screen.findByText(shown)
     expect(answer.closest('.text-destructive') !== null).toBe(isError)
-    expect(screen.getByRole('button', { name: 'Send' })).toBeInTheDocument()
+    expect(await screen.findByRole('button', { name: 'Send' })).toBeInTheDocument()
   })
 
   it.each([
