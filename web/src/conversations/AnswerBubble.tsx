@@ -7,8 +7,12 @@ import type { LiveText } from './live-text'
 import { splitMarkdownBlocks } from './markdown-blocks'
 import { MessageAvatar } from './MessageAvatar'
 
-/** Blocks off screen skip layout and painting: a long answer costs little beyond what is in view. */
-const OFFSCREEN_BLOCKS_SKIPPED = '[&>*]:[content-visibility:auto] [&>*]:[contain-intrinsic-size:auto_5rem]'
+/**
+ * Blocks off screen skip layout and painting: a long answer costs little beyond what is in view.
+ * Ordered lists are left out: their numbers sit outside their box, where paint containment would
+ * cut off long ones.
+ */
+const OFFSCREEN_BLOCKS_SKIPPED = '[&>:not(ol)]:[content-visibility:auto] [&>:not(ol)]:[contain-intrinsic-size:auto_5rem]'
 
 const noSubscription = () => () => undefined
 const noText = () => ''
