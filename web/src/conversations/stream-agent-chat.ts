@@ -16,8 +16,8 @@ export const API_UNREACHABLE_TEXT =
 export const NO_STREAM_TEXT = 'No response stream from the API'
 export const STREAM_INTERRUPTED_TEXT = 'Stream interrupted'
 
-/** The longest stretch of event handling before the page gets the main thread back. */
-const SLICE_MS = 8
+/** The longest stretch of event handling (about one display frame) before the page gets the main thread back. */
+const SLICE_MS = 16
 /** Events handled between looks at the clock: each is cheap, reading the clock for each is not. */
 const CLOCK_EVERY = 32
 
