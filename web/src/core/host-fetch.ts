@@ -1,6 +1,4 @@
-type HostHttpBinding = typeof import('../bridge/http')
-
-let hostHttpBinding: Promise<HostHttpBinding> | undefined
+import { retryingLoader } from './retrying-loader'
 
 /** Whether the page runs inside the desktop host (either of its bridge objects is present). */
 export function isDesktopHost(): boolean {
@@ -9,13 +7,7 @@ export function isDesktopHost(): boolean {
 }
 
 /** Loads the host's HTTP binding on first use; a failed load is tried again on the next call. */
-function loadHostHttpBinding(): Promise<HostHttpBinding> {
-  hostHttpBinding ??= import('../bridge/http').catch((error: unknown) => {
-    hostHttpBinding = undefined
-    throw error
-  })
-  return hostHttpBinding
-}
+const loadHostHttpBinding = retryingLoader(() => import('../bridge/http'))
 
 /**
  * The request function of every REST call. Inside the desktop host the request goes through the

@@ -1,17 +1,8 @@
 import { isDesktopHost } from '../core/host-fetch'
-
-type NotificationBinding = typeof import('../bridge/notification')
-
-let notificationBinding: Promise<NotificationBinding> | undefined
+import { retryingLoader } from '../core/retrying-loader'
 
 /** Loads the host's notification binding on first use; a failed load is tried again next time. */
-function loadNotificationBinding(): Promise<NotificationBinding> {
-  notificationBinding ??= import('../bridge/notification').catch((error: unknown) => {
-    notificationBinding = undefined
-    throw error
-  })
-  return notificationBinding
-}
+const loadNotificationBinding = retryingLoader(() => import('../bridge/notification'))
 
 /**
  * Whether the desktop host may show notifications, asking for the permission when it is not yet
