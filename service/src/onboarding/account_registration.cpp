@@ -23,26 +23,34 @@ Result<RegisteredAccount> register_account(const ServiceContext& context, const 
     if (!user) return user.error();
 
     std::string organisation_id = unique_id();
+    std::optional<std::string> description;
+    if (request.description) description = trimmed(*request.description);
+    Status workspace = create_owned_workspace(context, user->id, user->email, organisation_id, organisation_name, description);
+    if (!workspace) return workspace.error();
+    return RegisteredAccount{user->id, organisation_id, user->email, organisation_name};
+}
+
+Status create_owned_workspace(const ServiceContext& context, const std::string& user_id, const std::string& email,
+                              const std::string& organisation_id, const std::string& organisation_name,
+                              const std::optional<std::string>& description) {
     std::string created_at = iso8601(now_ms());
     auto organisation = context.documents.create("organisations", organisation_id,
-                                                 {{"name", organisation_name}, {"email", user->email}, {"plan", "free"},
+                                                 {{"name", organisation_name}, {"email", email}, {"plan", "free"},
                                                   {"status", "active"}, {"created_at", created_at}},
-                                                 user->id);
+                                                 user_id);
     if (!organisation) return organisation.error();
     auto membership = context.documents.create(
         "user_organisations", unique_id(),
-        {{"user_id", user->id}, {"organisation_id", organisation_id}, {"email", user->email},
+        {{"user_id", user_id}, {"organisation_id", organisation_id}, {"email", email},
          {"organisation_name", organisation_name}, {"role", "owner"}, {"subscription", "free"},
          {"account_status", "active"}, {"created_at", created_at}},
-        user->id);
+        user_id);
     if (!membership) return membership.error();
-    if (request.description)
+    if (description)
         context.settings.upsert("", organisation_id, "workspace_context",
-                                nlohmann::json{{"companyName", organisation_name},
-                                               {"description", trimmed(*request.description)},
-                                               {"updatedAt", created_at}}
+                                nlohmann::json{{"companyName", organisation_name}, {"description", *description}, {"updatedAt", created_at}}
                                     .dump());
-    return RegisteredAccount{user->id, organisation_id, user->email, organisation_name};
+    return success();
 }
 
 }  // namespace halvex

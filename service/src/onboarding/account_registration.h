@@ -29,6 +29,12 @@ struct RegisteredAccount {
 // Why an organisation name is refused, or nothing when it is acceptable (after trimming).
 std::optional<std::string> organisation_name_problem(const std::string& name);
 
+// Creates an organisation owned by the user, with the owner membership the way onboarding writes
+// them, and the "workspace_context" when a description is given.
+Status create_owned_workspace(const ServiceContext& context, const std::string& user_id, const std::string& email,
+                              const std::string& organisation_id, const std::string& organisation_name,
+                              const std::optional<std::string>& description);
+
 // Creates the account (the account API's e-mail and password rules and hashing), then its
 // organisation and the owner membership the way onboarding writes them, and the workspace context
 // when a description is given. The account comes first, so an address already in use (409, "An

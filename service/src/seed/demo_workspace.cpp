@@ -9,6 +9,7 @@
 #include "crypto/password_hasher.h"
 #include "crypto/random.h"
 #include "crypto/unique_id.h"
+#include "onboarding/account_registration.h"
 #include "seed/demo_orders.h"
 #include "seed/file_import_records.h"
 
@@ -39,20 +40,8 @@ std::string stored_password(const std::filesystem::path& file) {
 
 Status create_documents(ServiceContext& context, const std::string& user_id, const std::string& organisation_id,
                         std::int64_t now) {
-    std::string created_at = iso8601(now);
-    auto organisation = context.documents.create("organisations", organisation_id,
-                                                 {{"name", company_name}, {"email", demo_email}, {"plan", "free"},
-                                                  {"status", "active"}, {"created_at", created_at}},
-                                                 user_id);
-    if (!organisation) return organisation.error();
-    auto membership = context.documents.create(
-        "user_organisations", unique_id(),
-        {{"user_id", user_id}, {"organisation_id", organisation_id}, {"email", demo_email}, {"organisation_name", company_name},
-         {"role", "owner"}, {"subscription", "free"}, {"account_status", "active"}, {"created_at", created_at}},
-        user_id);
-    if (!membership) return membership.error();
-    context.settings.upsert("", organisation_id, "workspace_context",
-                            nlohmann::json{{"companyName", company_name}, {"description", company_description}, {"updatedAt", created_at}}.dump());
+    Status workspace = create_owned_workspace(context, user_id, demo_email, organisation_id, company_name, company_description);
+    if (!workspace) return workspace.error();
 
     FileImportRecords import = csv_import_records("sales_orders.csv", demo_orders(now), "file_" + unique_id(), organisation_id, now);
     context.settings.upsert(user_id, organisation_id, "integrations_config", nlohmann::json::array({import.config_entry}).dump());
