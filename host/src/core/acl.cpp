@@ -72,6 +72,8 @@ const std::vector<std::string>& admitted_commands() {
 
 bool is_admitted(std::string_view command) { return admitted_set().count(command) > 0; }
 
+bool is_withheld(std::string_view command) { return command == "plugin:log|log"; }
+
 bool caller_is_granted(const CallContext& caller) {
     return caller.top_frame && caller.window_label == app_config::kMainWindowLabel &&
            caller.origin == app_config::kOrigin;

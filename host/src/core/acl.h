@@ -14,6 +14,10 @@ const std::vector<std::string>& admitted_commands();
 
 bool is_admitted(std::string_view command);
 
+// Commands the host offers no page: the logging service's "plugin:log|log". They are refused as not
+// admitted rather than unknown.
+bool is_withheld(std::string_view command);
+
 // The grant is bound to the top frame of the window "main" showing a page of the private origin.
 bool caller_is_granted(const CallContext& caller);
 

@@ -4,7 +4,6 @@
 #include "host_log.h"
 #include "http_service.h"
 #include "large_stack_thread.h"
-#include "log_service.h"
 #include "notification_service.h"
 #include "shell_service.h"
 #include "startup_messages.h"
@@ -23,7 +22,6 @@ std::unique_ptr<AppContext> create_context(HostDependencies dependencies) {
     auto context = std::make_unique<AppContext>();
     context->bridge = std::make_unique<Bridge>();
     Bridge& bridge = *context->bridge;
-    bridge.add_service(std::make_shared<LogService>());
     bridge.add_service(std::make_shared<NotificationService>(std::move(dependencies.notifier), pool));
     bridge.add_service(std::make_shared<ShellService>(std::move(dependencies.opener), pool));
     bridge.add_service(std::make_shared<HttpService>(std::move(dependencies.scope),

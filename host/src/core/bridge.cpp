@@ -20,11 +20,11 @@ std::vector<std::string> Bridge::service_names() const {
 
 void Bridge::invoke(const CallContext& caller, const std::string& cmd, nlohmann::json args, BridgeCallback done) {
     const auto found = m_by_command.find(cmd);
-    if (found == m_by_command.end()) {
+    if (found == m_by_command.end() && !acl::is_withheld(cmd)) {
         done(BridgeResult::failure(acl::not_found_error(cmd)));
         return;
     }
-    if (!acl::is_admitted(cmd) || !acl::caller_is_granted(caller)) {
+    if (found == m_by_command.end() || !acl::is_admitted(cmd) || !acl::caller_is_granted(caller)) {
         host_log("halvex::bridge", LogLevel::Warn,
                  "refused " + cmd + " from " + caller.origin + " in window " + caller.window_label +
                      (caller.top_frame ? "" : " (subframe)"));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <regex>
+#include <memory>
+
+#include <re2/re2.h>
 
 namespace halvex {
 namespace {
@@ -19,28 +21,36 @@ constexpr std::array<std::string_view, 7> kSecretHeaders = {
     "x-appwrite-jwt", "x-appwrite-key",     "x-fallback-cookies",
 };
 
+// Linear-time expressions: log records carry page and network text of any length.
 struct Rule {
-    std::regex pattern;
+    std::unique_ptr<RE2> pattern;
     std::string replacement;
 };
 
+Rule rule(std::string_view pattern, std::string replacement, bool ignore_case) {
+    RE2::Options options;
+    options.set_case_sensitive(!ignore_case);
+    // Byte by byte: a stray non-UTF-8 byte must not end a secret's match early.
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    return {std::make_unique<RE2>(pattern, options), std::move(replacement)};
+}
+
 const std::vector<Rule>& rules() {
     static const std::vector<Rule> all = [] {
-        const auto icase = std::regex::ECMAScript | std::regex::icase;
         const std::string masked(kRedacted);
-        return std::vector<Rule>{
-            // "Name: value" lines of secret headers, up to the end of the line.
-            {std::regex(R"re(\b(authorization|proxy-authorization|cookie|set-cookie|x-appwrite-jwt|x-appwrite-key|x-fallback-cookies)(\s*[:=]\s*)[^\r\n]*)re",
-                        icase),
-             "$1$2" + masked},
-            // JSON web tokens: three base64url parts, the first two starting with "eyJ".
-            {std::regex(R"re(eyJ[A-Za-z0-9_-]*\.eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]*)re"), masked},
-            {std::regex(R"re(\b(bearer|basic)\s+[A-Za-z0-9._~+/=-]+)re", icase), "$1 " + masked},
-            // "password": "..." and password=... in JSON or form text.
-            {std::regex(R"re(("(?:password|secret|token|jwt|apiKey|api_key)"\s*:\s*)"(?:[^"\\]|\\.)*")re", icase),
-             "$1\"" + masked + "\""},
-            {std::regex(R"re(\b(password|secret|token|jwt)=[^&\s]*)re", icase), "$1=" + masked},
-        };
+        std::vector<Rule> list;
+        // "Name: value" lines of secret headers, up to the end of the line.
+        list.push_back(rule(
+            R"re(\b(authorization|proxy-authorization|cookie|set-cookie|x-appwrite-jwt|x-appwrite-key|x-fallback-cookies)(\s*[:=]\s*)[^\r\n]*)re",
+            R"(\1\2)" + masked, true));
+        // JSON web tokens: three base64url parts, the first two starting with "eyJ".
+        list.push_back(rule(R"re(eyJ[A-Za-z0-9_-]*\.eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]*)re", masked, false));
+        list.push_back(rule(R"re(\b(bearer|basic)\s+[A-Za-z0-9._~+/=-]+)re", R"(\1 )" + masked, true));
+        // "password": "..." and password=... in JSON or form text.
+        list.push_back(rule(R"re(("(?:password|secret|token|jwt|apiKey|api_key)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
+                            R"(\1")" + masked + "\"", true));
+        list.push_back(rule(R"re(\b(password|secret|token|jwt)=[^&\s]*)re", R"(\1=)" + masked, true));
+        return list;
     }();
     return all;
 }
@@ -60,7 +70,7 @@ std::string loggable_body(std::size_t size) { return "<" + std::to_string(size) 
 
 std::string redact_secrets(std::string_view text) {
     std::string result(text);
-    for (const Rule& rule : rules()) result = std::regex_replace(result, rule.pattern, rule.replacement);
+    for (const Rule& rule : rules()) RE2::GlobalReplace(&result, *rule.pattern, rule.replacement);
     return result;
 }
 

@@ -1,21 +1,13 @@
 #pragma once
-// Opens http(s), mailto and tel URLs with the system's default handler.
+// Opens http(s), mailto and tel URLs with the system's default handler (see open_path_rule.h).
 
 #include "bridge_service.h"
 #include "url_opener.h"
 #include "worker_pool.h"
 
 #include <memory>
-#include <string_view>
 
 namespace halvex {
-
-inline constexpr std::string_view kOpenPathPattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
-
-// True when `path` may be opened.
-bool open_path_is_allowed(std::string_view path);
-// The refusal text for a path that fails the pattern.
-std::string open_path_refusal();
 
 class ShellService : public BridgeService {
 public:

@@ -6,18 +6,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace halvex {
 namespace {
 
 // Store names are plain file names inside the data folder: no folders, no "..", no hidden files.
-bool is_valid_store_name(const std::string& name) {
-    static const std::regex pattern(R"([A-Za-z0-9_-][A-Za-z0-9_.-]{0,127})");
-    return std::regex_match(name, pattern) && name.find("..") == std::string::npos;
+bool is_valid_store_name(std::string_view name) {
+    constexpr std::size_t kMaxNameChars = 128;
+    const auto is_name_char = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    };
+    return !name.empty() && name.size() <= kMaxNameChars && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), is_name_char) && name.find("..") == std::string_view::npos;
 }
 
 nlohmann::json read_json_object(const std::filesystem::path& file) {

@@ -3,14 +3,28 @@
 #include "deployment_profile.h"
 #include "parsed_url.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstring>
+
 namespace halvex {
 namespace {
 
 constexpr int kHttpsPort = 443;
 
-// Host names as ParsedUrl normalises them.
+// Host names as ParsedUrl normalises them: "localhost", an IPv4 literal in 127.0.0.0/8, or the IPv6
+// literal ::1 in brackets. Names that merely start with "127." are ordinary names.
 bool is_loopback_host(const std::string& host) {
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+    if (host == "localhost") return true;
+    in_addr ipv4{};
+    if (inet_pton(AF_INET, host.c_str(), &ipv4) == 1) return (ntohl(ipv4.s_addr) >> 24) == 127;
+    in6_addr ipv6{};
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+        inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &ipv6) == 1) {
+        return std::memcmp(&ipv6, &in6addr_loopback, sizeof ipv6) == 0;
+    }
+    return false;
 }
 
 }  // namespace

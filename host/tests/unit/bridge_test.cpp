@@ -67,7 +67,7 @@ TEST(AppContext, RegistersServicesInOrderAndRefusesTheLogCommand) {
     AppContextResult built = build_app_context({nullptr, nullptr, UrlScope{}, dir.path() / "data", dir.path() / "cache"});
     ASSERT_TRUE(built.error.empty()) << built.error;
     Bridge& bridge = *built.context->bridge;
-    EXPECT_EQ(bridge.service_names(), (std::vector<std::string>{"log", "notification", "shell", "http", "store"}));
+    EXPECT_EQ(bridge.service_names(), (std::vector<std::string>{"notification", "shell", "http", "store"}));
     EXPECT_EQ(invoke_sync(bridge, kMainPage, "plugin:log|log").error, "Command plugin:log|log not allowed by ACL");
 }
 

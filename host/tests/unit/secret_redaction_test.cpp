@@ -30,7 +30,24 @@ INSTANTIATE_TEST_SUITE_P(
         RedactionCase{"token eyJhbGciOiJIUzI1NiJ9.eyJ1c2VyIjoiMSJ9.sig-_123 sent", "eyJhbGci", " sent"},
         RedactionCase{R"({"email":"a@b.c","password":"p\"w"})", "p\\\"w", "a@b.c"},
         RedactionCase{"email=a%40b.c&password=hunter2&next=1", "hunter2", "next=1"},
-        RedactionCase{"https://portal/verify?secret=abc123&userId=7", "abc123", "userId=7"}));
+        RedactionCase{"https://portal/verify?secret=abc123&userId=7", "abc123", "userId=7"},
+        RedactionCase{"Cookie: a=\xff\xfe secret-after-a-stray-byte\nnext", "secret-after", "next"}));
+
+// Megabyte secrets are masked in linear time on the ordinary stack: a backtracking engine
+// overflowed at 20,000 to 30,000 characters of token-like text.
+TEST(Redaction, MegabyteSecretsAreMasked) {
+    const std::string run(1 << 20, 'x');
+    for (const std::string& text :
+         {"GET https://api/x?token=" + run + "&next=1", "authorization: Bearer " + run, "Bearer " + run + " end",
+          "eyJ" + run + ".eyJ" + run + "." + run, R"({"password":")" + run + R"("})", "Cookie: " + run}) {
+        const std::string result = redact_secrets(text);
+        EXPECT_EQ(result.find(run.substr(0, 64)), std::string::npos) << text.substr(0, 40);
+        EXPECT_NE(result.find(kRedacted), std::string::npos) << text.substr(0, 40);
+    }
+    // Token-like text that is no secret stays as it is.
+    const std::string plain = "eyJ" + run + ".notatoken " + run;
+    EXPECT_EQ(redact_secrets(plain), plain);
+}
 
 TEST(Redaction, SecretHeadersAreRecognisedCaseInsensitively) {
     for (const char* name : {"Authorization", "COOKIE", "set-cookie", "X-Appwrite-JWT", "x-fallback-cookies"}) {

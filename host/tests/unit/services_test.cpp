@@ -1,4 +1,5 @@
 #include "notification_service.h"
+#include "open_path_rule.h"
 #include "shell_service.h"
 #include "test_support.h"
 
@@ -49,14 +50,36 @@ TEST(NotificationService, GrantsPermissionAndShowsTitleAndBody) {
 
 TEST(ShellService, PatternAdmitsTheFourSchemesOnly) {
     for (const char* path : {"https://portal.example.com/account", "http://x.y", "mailto:someone@example.com",
-                             "tel:0123456789", "https://a_b"}) {
-        EXPECT_TRUE(open_path_is_allowed(path)) << path;
+                             "tel:0123456789", "https://a_b", "https://bücher.example/", "https://日本.example/",
+                             "mailto:josé@example.com"}) {
+        EXPECT_FALSE(open_path_refusal(path)) << path;
     }
     for (const char* path : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.y", "https://", "https://x",
                              "mailto:", "tel:+123", "https:///x", " https://x.y", "smb://host/share",
-                             "HTTPS://x.y", "x-scheme-handler:https://a.b", ""}) {
-        EXPECT_FALSE(open_path_is_allowed(path)) << path;
+                             "HTTPS://x.y", "x-scheme-handler:https://a.b", "https://\u00a0x.y", ""}) {
+        EXPECT_TRUE(open_path_refusal(path)) << path;
     }
+}
+
+TEST(ShellService, MailtoLinksCarryOnlyMessageFields) {
+    for (const char* path : {"mailto:a@b.c?subject=Hi&body=Text", "mailto:a@b.c?CC=d@e.f&bcc=g@h.i#x",
+                             "mailto:a@b.c?", "mailto:a@b.c?subject=a&&body=b", "mailto:a@b.c?%73ubject=x", "mailto:a@b.c?subject"}) {
+        EXPECT_FALSE(open_path_refusal(path)) << path;
+    }
+    for (const char* path : {"mailto:a@b.c?attach=/home/user/.ssh/id_rsa", "mailto:a@b.c?subject=x&attachment=/etc/passwd",
+                             "mailto:a@b.c?%61ttach=/etc/passwd", "mailto:a@b.c?to=x@y.z", "mailto:a@b.c?body=x&file=%2Fetc"}) {
+        EXPECT_EQ(open_path_refusal(path), "mailto links may carry only the subject, body, cc and bcc fields") << path;
+    }
+}
+
+// Long links are checked in linear time on the ordinary stack: a backtracking engine overflowed at
+// some 50,000 characters.
+TEST(ShellService, MegabyteLinksAreCheckedWithoutExhaustingTheStack) {
+    const std::string word(1 << 20, 'a');
+    EXPECT_FALSE(open_path_refusal("https://example.com/" + word));
+    EXPECT_FALSE(open_path_refusal("https://" + word));
+    EXPECT_TRUE(open_path_refusal("mailto:x@y.z?" + word + "=1"));
+    EXPECT_TRUE(open_path_refusal("ftp://" + word));
 }
 
 TEST(ShellService, OpensAdmittedPathsAndRefusesOthersWithThePatternText) {

@@ -74,5 +74,25 @@ TEST(UrlScope, LoopbackServicesKeepTheirPortInAnyProfile) {
     EXPECT_TRUE(e2e.admits("https://portal.example.com/account"));
 }
 
+// Only loopback literals and "localhost" keep plain http and their port; any other name, however it
+// starts, is a remote host admitted as https on the default port.
+TEST(UrlScope, LoopbackMeansLiteralLoopbackAddressesOnly) {
+    struct Case {
+        const char* service;
+        bool loopback;
+    };
+    for (const Case& c : {Case{"http://127.0.0.1:9000/api", true}, Case{"http://127.255.3.4:9000/api", true},
+                          Case{"http://localhost:9000/api", true}, Case{"http://[::1]:9000/api", true},
+                          Case{"http://127.example.com:9000/api", false}, Case{"http://127.0.0.1.nip.io:9000/api", false},
+                          Case{"http://128.0.0.1:9000/api", false}, Case{"http://[::2]:9000/api", false},
+                          Case{"http://[::ffff:127.0.0.1]:9000/api", false}}) {
+        const UrlScope scope = UrlScope::from_service_urls({c.service});
+        ASSERT_EQ(scope.entries().size(), 1u) << c.service;
+        const ScopeEntry& entry = scope.entries()[0];
+        EXPECT_EQ(entry.scheme == "http" && entry.port == 9000, c.loopback) << c.service;
+        EXPECT_EQ(entry.scheme == "https" && entry.port == 443, !c.loopback) << c.service;
+    }
+}
+
 }  // namespace
 }  // namespace halvex

@@ -58,21 +58,9 @@
         });
     }
 
-    // Event listeners registered by page-side bindings, keyed by event name and listener id.
-    const listeners = new Map();
-
-    const internals = Object.freeze({
-        registerListener(event, id, handler) {
-            if (!listeners.has(event)) listeners.set(event, new Map());
-            listeners.get(event).set(id, handler);
-        },
-        unregisterListener(event, id) {
-            const byId = listeners.get(event);
-            if (byId === undefined) return;
-            byId.delete(id);
-            if (byId.size === 0) listeners.delete(event);
-        },
-    });
+    // The internal object page-side bindings call to remove event listeners. The host delivers no
+    // events to pages, so no binding ever holds a listener and there is nothing to remove.
+    const internals = Object.freeze({ unregisterListener(_event, _id) {} });
 
     Object.defineProperty(window, '__HALVEX_HOST__', { value: Object.freeze({ invoke }) });
     Object.defineProperty(window, '__HALVEX_HOST_INTERNALS__', { value: internals });
