@@ -4,6 +4,7 @@
 #include "data_url.h"
 #include "host_log.h"
 #include "json_args.h"
+#include "redirect_rule.h"
 #include "secret_redaction.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@ constexpr long kDefaultMaxRedirections = 10;
 constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long kUploadBufferBytes = 1024 * 1024;
 constexpr int kPollTimeoutMs = 1000;
+constexpr auto kMaxSweepInterval = std::chrono::milliseconds(1000);
 constexpr std::string_view kLogTarget = "halvex::http";
 
 std::string lower(std::string_view text) {
@@ -42,6 +44,13 @@ bool has_header(const std::vector<std::pair<std::string, std::string>>& headers,
 BridgeResult unknown_id(std::uint64_t id) { return BridgeResult::failure("invalid request id " + std::to_string(id)); }
 
 BridgeResult canceled() { return BridgeResult::failure("Request canceled"); }
+
+BridgeResult not_in_scope(const std::string& url) {
+    return BridgeResult::failure("url not allowed on the configured scope: " + url);
+}
+
+// scheme://host:port of a parsed URL: hops within one origin keep the caller's credentials.
+std::string origin_of(const ParsedUrl& url) { return url.scheme + "://" + url.host + ":" + std::to_string(url.port); }
 
 // Statuses whose responses never have a body; the page does not read them.
 bool is_null_body_status(long status) {
@@ -70,8 +79,9 @@ void prepare_cookie_jar(const std::filesystem::path& jar) {
 
 }  // namespace
 
-HttpService::HttpService(UrlScope scope, std::filesystem::path cookie_jar)
-    : m_scope(std::move(scope)), m_cookie_jar(std::move(cookie_jar)) {
+HttpService::HttpService(UrlScope scope, std::filesystem::path cookie_jar, std::chrono::milliseconds unread_limit,
+                         Clock clock)
+    : m_scope(std::move(scope)), m_cookie_jar(std::move(cookie_jar)), m_unread_limit(unread_limit), m_clock(std::move(clock)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     prepare_cookie_jar(m_cookie_jar);
     m_share = curl_share_init();
@@ -92,7 +102,7 @@ HttpService::~HttpService() {
         std::lock_guard lock(m_mutex);
         m_requests.clear();
         m_bodies.clear();
-        m_canceled_requests.clear();
+        m_canceled_ids.clear();
     }
     curl_multi_cleanup(m_multi);
     curl_share_cleanup(m_share);
@@ -135,6 +145,7 @@ BridgeResult HttpService::start_data_url(const HttpRequestSpec& request_spec) {
     transfer->head_complete = true;
     transfer->body = std::move(content.bytes);
     transfer->finished = true;
+    transfer->waiting_since = m_clock();
     std::lock_guard lock(m_mutex);
     transfer->request_id = m_next_id++;
     m_requests[transfer->request_id] = transfer;
@@ -145,21 +156,24 @@ BridgeResult HttpService::start_network_request(HttpRequestSpec request_spec) {
     std::optional<ParsedUrl> url = parse_http_url(request_spec.url);
     if (!url || !m_scope.admits(*url)) {
         host_log(kLogTarget, LogLevel::Warn, "refused url outside the allow-list: " + request_spec.url);
-        return BridgeResult::failure("url not allowed on the configured scope: " + request_spec.url);
+        return not_in_scope(request_spec.url);
     }
     auto transfer = std::make_shared<HttpTransfer>();
     transfer->owner = this;
     transfer->url = std::move(url->handle);
-    if (!configure(*transfer, request_spec)) return BridgeResult::failure("failed to build the request for " + request_spec.url);
+    transfer->redirects_left = request_spec.max_redirections.value_or(kDefaultMaxRedirections);
+    transfer->request = std::move(request_spec);
+    if (!configure(*transfer)) return BridgeResult::failure("failed to build the request for " + transfer->request.url);
     {
         std::lock_guard lock(m_mutex);
         transfer->request_id = m_next_id++;
         m_requests[transfer->request_id] = transfer;
     }
+    const HttpRequestSpec& sent = transfer->request;
     host_log(kLogTarget, LogLevel::Info,
-             "request " + std::to_string(transfer->request_id) + ": " + request_spec.method + " " + request_spec.url + " body " +
-                 loggable_body(transfer->request_body.size()));
-    for (const auto& [name, value] : request_spec.headers) {
+             "request " + std::to_string(transfer->request_id) + ": " + sent.method + " " + sent.url + " body " +
+                 loggable_body(sent.body.size()));
+    for (const auto& [name, value] : sent.headers) {
         host_log(kLogTarget, LogLevel::Trace, "  " + name + ": " + loggable_header_value(name, value));
     }
     post_network([this, transfer] {
@@ -173,11 +187,35 @@ BridgeResult HttpService::start_network_request(HttpRequestSpec request_spec) {
     return BridgeResult::success(transfer->request_id);
 }
 
-bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& request_spec) {
+bool HttpService::configure(HttpTransfer& transfer) {
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return false;
     transfer.easy = easy;
-    transfer.request_body = request_spec.body;
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_buffer);
+    curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, m_cookie_jar_loaded.exchange(true) ? "" : m_cookie_jar.c_str());
+    curl_easy_setopt(easy, CURLOPT_COOKIEJAR, m_cookie_jar.c_str());
+    if (transfer.request.connect_timeout_ms) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *transfer.request.connect_timeout_ms);
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpService::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpService::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    apply_request(transfer);
+    return true;
+}
+
+// URL, method, headers and body of the current hop.
+void HttpService::apply_request(HttpTransfer& transfer) {
+    CURL* easy = transfer.easy;
+    const HttpRequestSpec& request_spec = transfer.request;
+    if (transfer.header_list != nullptr) curl_slist_free_all(std::exchange(transfer.header_list, nullptr));
     for (const auto& [name, value] : request_spec.headers) {
         // "Name;" is libcurl's form for a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
@@ -188,25 +226,10 @@ bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& reque
     if (sends_body && !has_header(request_spec.headers, "content-type")) {
         transfer.header_list = curl_slist_append(transfer.header_list, "Content-Type:");
     }
-
     curl_easy_setopt(easy, CURLOPT_CURLU, transfer.url.get());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.header_list);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error_buffer);
-    curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, m_cookie_jar_loaded.exchange(true) ? "" : m_cookie_jar.c_str());
-    curl_easy_setopt(easy, CURLOPT_COOKIEJAR, m_cookie_jar.c_str());
-
-    const long max_redirections = request_spec.max_redirections.value_or(kDefaultMaxRedirections);
-    transfer.follows_redirects = max_redirections > 0;
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, transfer.follows_redirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, max_redirections);
-    if (request_spec.connect_timeout_ms) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, *request_spec.connect_timeout_ms);
-
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
     if (request_spec.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request_spec.method == "GET" && !sends_body) {
@@ -214,18 +237,31 @@ bool HttpService::configure(HttpTransfer& transfer, const HttpRequestSpec& reque
     } else {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_spec.method.c_str());
         if (sends_body) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.request_body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.request_body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_spec.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_spec.body.data());
         }
     }
+}
 
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpService::on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpService::on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &HttpService::on_before_request);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-    return true;
+std::string HttpService::follow_redirect(HttpTransfer& transfer) {
+    char* location = nullptr;
+    curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) return "error sending request: redirect without a usable location";
+    const std::string target(location);
+    if (transfer.redirects_left <= 0) return "error sending request: too many redirects";
+    std::optional<ParsedUrl> next = parse_http_url(target);
+    if (!next || !m_scope.admits(*next)) {
+        host_log(kLogTarget, LogLevel::Warn, "refused a redirect outside the allow-list: " + target);
+        return not_in_scope(target).error;
+    }
+    const std::optional<ParsedUrl> current = parse_http_url(transfer.request.url);
+    const bool same_origin = current && origin_of(*current) == origin_of(*next);
+    transfer.request = redirected_request(transfer.request, transfer.redirect_status, target, same_origin);
+    transfer.url = std::move(next->handle);
+    transfer.redirect_status = 0;
+    --transfer.redirects_left;
+    apply_request(transfer);
+    return {};
 }
 
 void HttpService::wait_for(bool body, std::uint64_t id, BridgeCallback done) {
@@ -235,7 +271,7 @@ void HttpService::wait_for(bool body, std::uint64_t id, BridgeCallback done) {
         std::lock_guard lock(m_mutex);
         auto& ids = body ? m_bodies : m_requests;
         const auto found = ids.find(id);
-        if (!body && m_canceled_requests.erase(id) > 0) {
+        if (m_canceled_ids.erase(id) > 0) {
             replies.push_back([done] { done(canceled()); });
         } else if (found == ids.end() || (*found->second).*slot) {
             replies.push_back([done, id] { done(unknown_id(id)); });
@@ -262,7 +298,7 @@ BridgeResult HttpService::cancel(std::uint64_t id, bool body) {
         for (BridgeCallback* waiting : {&transfer->waiting_send, &transfer->waiting_read}) {
             if (*waiting) replies.push_back([done = std::exchange(*waiting, nullptr)] { done(canceled()); });
         }
-        if (!body && replies.empty()) m_canceled_requests.insert(id);
+        if (!body && replies.empty()) m_canceled_ids[id] = m_clock();
         forget(*transfer);
     }
     host_log(kLogTarget, LogLevel::Info, "request " + std::to_string(transfer->request_id) + " canceled");
@@ -281,10 +317,12 @@ void HttpService::settle(TransferPtr transfer, std::vector<Reply>& replies) {
             result = BridgeResult::success(head_json(t.head, t.body_id));
         }
         m_requests.erase(t.request_id);
+        t.waiting_since = m_clock();
         replies.push_back([done = std::exchange(t.waiting_send, nullptr), result] { done(result); });
     }
     if (t.waiting_read && (!t.body.empty() || t.finished)) {
         BridgeResult result = take_chunk(t);
+        t.waiting_since = m_clock();
         replies.push_back([done = std::exchange(t.waiting_read, nullptr), result] { done(result); });
     }
     // Nobody reads a body that cannot exist: its id ends with the transfer.
@@ -318,6 +356,53 @@ void HttpService::forget(const HttpTransfer& transfer) {
     if (transfer.body_id != 0) m_bodies.erase(transfer.body_id);
 }
 
+HttpService::Holdings HttpService::holdings() const {
+    std::lock_guard lock(m_mutex);
+    Holdings holdings{m_requests.size() + m_bodies.size() + m_canceled_ids.size(), 0};
+    for (const auto* ids : {&m_requests, &m_bodies}) {
+        for (const auto& [id, transfer] : *ids) holdings.buffered_bytes += transfer->body.size();
+    }
+    return holdings;
+}
+
+// A response waits for the page from its arrival (or its failure) and again after every answer; a
+// transfer with a call waiting on it, or still waiting for its response head, is never released.
+void HttpService::release_unread(std::chrono::steady_clock::time_point now, std::vector<TransferPtr>& released) {
+    std::erase_if(m_canceled_ids, [&](const auto& entry) { return now - entry.second >= m_unread_limit; });
+    for (auto* ids : {&m_requests, &m_bodies}) {
+        for (const auto& [id, transfer] : *ids) {
+            const HttpTransfer& t = *transfer;
+            const bool arrived = t.head_complete || t.finished;
+            if (!arrived || t.waiting_send || t.waiting_read || now - t.waiting_since < m_unread_limit) continue;
+            released.push_back(transfer);
+        }
+    }
+    for (const TransferPtr& transfer : released) {
+        transfer->canceled = true;
+        transfer->finished = true;
+        transfer->body.clear();
+        transfer->body.shrink_to_fit();
+        m_canceled_ids[transfer->body_id != 0 ? transfer->body_id : transfer->request_id] = now;
+        forget(*transfer);
+    }
+}
+
+// On the network thread: at most once a second, or twice per limit when the limit is shorter.
+void HttpService::sweep_unread() {
+    const auto now = m_clock();
+    if (now - m_last_sweep < std::min<std::chrono::steady_clock::duration>(kMaxSweepInterval, m_unread_limit / 2)) return;
+    m_last_sweep = now;
+    std::vector<TransferPtr> released;
+    {
+        std::lock_guard lock(m_mutex);
+        release_unread(now, released);
+    }
+    for (const TransferPtr& transfer : released) {
+        host_log(kLogTarget, LogLevel::Info, "request " + std::to_string(transfer->request_id) + ": unread response released");
+        discard_transfer(transfer);
+    }
+}
+
 void HttpService::post_network(std::function<void()> task) {
     {
         std::lock_guard lock(m_task_mutex);
@@ -334,13 +419,15 @@ void HttpService::run_network() {
             tasks.swap(m_network_tasks);
         }
         for (auto& task : tasks) task();
+        sweep_unread();
         int running = 0;
         curl_multi_perform(m_multi, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
             if (message->msg == CURLMSG_DONE) finish_transfer(message->easy_handle, message->data.result);
         }
-        curl_multi_poll(m_multi, nullptr, 0, kPollTimeoutMs, nullptr);
+        const auto poll_ms = std::min<long long>(kPollTimeoutMs, std::max<long long>(1, m_unread_limit.count() / 2));
+        curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(poll_ms), nullptr);
     }
     while (!m_active.empty()) discard_transfer(m_active.begin()->second);
 }
@@ -349,15 +436,24 @@ void HttpService::finish_transfer(CURL* easy, CURLcode code) {
     const auto found = m_active.find(easy);
     if (found == m_active.end()) return;
     const TransferPtr transfer = found->second;
-    m_active.erase(found);
     curl_multi_remove_handle(m_multi, easy);
+    std::string redirect_error;
+    if (code == CURLE_OK && transfer->redirect_status != 0) {
+        redirect_error = follow_redirect(*transfer);
+        if (redirect_error.empty()) {
+            curl_multi_add_handle(m_multi, easy);
+            return;
+        }
+    }
+    m_active.erase(found);
     std::vector<Reply> replies;
     {
         std::lock_guard lock(m_mutex);
         HttpTransfer& t = *transfer;
         t.finished = true;
-        if (code != CURLE_OK && !t.refused_url.empty()) {
-            t.error = "url not allowed on the configured scope: " + t.refused_url;
+        t.waiting_since = m_clock();
+        if (!redirect_error.empty()) {
+            t.error = std::move(redirect_error);
         } else if (code != CURLE_OK) {
             t.error = "error sending request: " + std::string(t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code));
         }
@@ -400,17 +496,17 @@ std::size_t HttpService::on_header(char* data, std::size_t size, std::size_t cou
         } else if (trim(line).empty()) {
             long status = 0;
             curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-            const bool followed = transfer.follows_redirects && status / 100 == 3 && status != 304 &&
-                                  has_header(transfer.block_headers, "location");
+            const bool followed = transfer.request.max_redirections.value_or(kDefaultMaxRedirections) > 0 &&
+                                  is_followed_redirect_status(status) && has_header(transfer.block_headers, "location");
+            if (followed) transfer.redirect_status = status;
             if (status >= 200 && !followed && !transfer.head_complete) {
-                char* effective_url = nullptr;
-                curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective_url);
                 transfer.head.status = status;
                 transfer.head.status_text =
                     transfer.block_status_text.empty() ? reason_phrase(status) : transfer.block_status_text;
-                transfer.head.url = effective_url != nullptr ? effective_url : "";
+                transfer.head.url = url_text(transfer.url.get());
                 transfer.head.headers = std::move(transfer.block_headers);
                 transfer.head_complete = true;
+                transfer.waiting_since = service.m_clock();
                 const auto owner = service.m_active.find(transfer.easy);
                 if (owner != service.m_active.end()) service.settle(owner->second, replies);
             }
@@ -429,6 +525,7 @@ std::size_t HttpService::on_body(char* data, std::size_t size, std::size_t count
     {
         std::lock_guard lock(service.m_mutex);
         if (transfer.canceled) return 0;
+        if (transfer.redirect_status != 0) return size * count;  // the body of a redirect is not the page's
         if (transfer.body.size() >= kPauseThresholdBytes) {
             transfer.paused = true;
             return CURL_WRITEFUNC_PAUSE;
@@ -439,19 +536,6 @@ std::size_t HttpService::on_body(char* data, std::size_t size, std::size_t count
     }
     for (Reply& reply : replies) reply();
     return size * count;
-}
-
-// Runs before every request of a transfer, redirects included: a redirect may not leave the allow-list.
-int HttpService::on_before_request(void* pointer, char*, char*, int, int) {
-    auto& transfer = *static_cast<HttpTransfer*>(pointer);
-    char* url = nullptr;
-    curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url);
-    if (url != nullptr && !transfer.owner->m_scope.admits(std::string_view(url))) {
-        std::lock_guard lock(transfer.owner->m_mutex);
-        transfer.refused_url = url;
-        return CURL_PREREQFUNC_ABORT;
-    }
-    return CURL_PREREQFUNC_OK;
 }
 
 void HttpService::lock_share(CURL*, curl_lock_data data, curl_lock_access, void* service) {

@@ -34,6 +34,8 @@ std::string url_scheme(std::string_view url) {
     return valid ? lower(std::string(scheme)) : std::string();
 }
 
+std::string url_text(CURLU* url) { return url_part(url, CURLUPART_URL).value_or(""); }
+
 std::optional<ParsedUrl> parse_http_url(std::string_view url) {
     const std::string scheme = url_scheme(url);
     if (scheme != "http" && scheme != "https") return std::nullopt;

@@ -26,6 +26,9 @@ struct ParsedUrl {
 // The URL's scheme in lower case (the text before the first ":"), or "" when it has none.
 std::string url_scheme(std::string_view url);
 
+// The whole URL as libcurl normalised it, or "" when it has none.
+std::string url_text(CURLU* url);
+
 // Parses an absolute http or https URL with a host; nothing for anything else.
 std::optional<ParsedUrl> parse_http_url(std::string_view url);
 

@@ -12,11 +12,14 @@ constexpr std::size_t kTwentyMegabytes = 20 * 1000 * 1000;
 
 char pattern_byte(std::size_t index) { return static_cast<char>('a' + index % 23); }
 
+// A redirect target whose query holds a 40,000-character token.
+std::string long_token_url() { return "http://127.0.0.1:1/x?token=" + std::string(40000, 'k'); }
+
 class HttpServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_outside.server().Get("/elsewhere", [this](const httplib::Request&, httplib::Response&) { ++m_outside_hits; });
-        const std::string outside_url = "http://127.0.0.1:" + std::to_string(m_outside.start()) + "/elsewhere";
+        m_outside.start();
         auto& server = m_loopback.server();
         server.Get(R"(/chunks/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
             const int count = std::stoi(request.matches[1]);
@@ -60,15 +63,35 @@ protected:
             response.set_content("ok", "text/plain");
         });
         server.Get("/redirect-in", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/echo"); });
-        server.Get("/redirect-out", [outside_url](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect(outside_url);
+        const auto redirect = [](const httplib::Request& request, httplib::Response& response) {
+            response.set_redirect(request.get_param_value("to"), std::stoi(request.get_param_value("status")));
+        };
+        server.Get("/redirect", redirect);
+        server.Get("/redirect-long-token", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(long_token_url());
         });
+        server.Post("/redirect", redirect);
+        server.Put("/redirect", redirect);
+        const auto describe = [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(request.method + " " + request.body + " " + request.get_header_value("Authorization"),
+                                 "text/plain");
+        };
+        server.Get("/describe", describe);
+        server.Post("/describe", describe);
+        server.Put("/describe", describe);
         m_port = m_loopback.start();
         m_service = make_service();
     }
 
+    // The service's clock runs `m_clock_offset_ms` ahead of the real one.
     std::unique_ptr<HttpService> make_service() {
-        return std::make_unique<HttpService>(UrlScope({{"http", "127.0.0.1", m_port}}), m_dir.path() / "cache" / ".cookies");
+        return std::make_unique<HttpService>(UrlScope({{"http", "127.0.0.1", m_port}, {"http", "localhost", m_port}}),
+                                             m_dir.path() / "cache" / ".cookies", HttpService::kUnreadLimit,
+                                             [this] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(m_clock_offset_ms.load()); });
+    }
+
+    std::string redirect_url(const std::string& to, int status = 302) {
+        return m_loopback.url("/redirect?status=" + std::to_string(status) + "&to=" + httplib::detail::encode_query_param(to));
     }
 
     BridgeResult fetch(const std::string& url, const std::string& method = "GET", nlohmann::json data = nullptr,
@@ -113,6 +136,8 @@ protected:
     test::LoopbackServer m_outside;  // a server outside the allow-list
     std::atomic<int> m_outside_hits{0};
     std::atomic<int> m_chunks_sent{0};
+    std::atomic<std::int64_t> m_clock_offset_ms{0};
+    void advance_clock_past_the_limit() { m_clock_offset_ms += HttpService::kUnreadLimit.count() + 1; }
     int m_port = 0;
     std::unique_ptr<HttpService> m_service;
 };
@@ -191,11 +216,49 @@ TEST_F(HttpServiceTest, SendsHeadersFollowsRedirectsInScopeAndRefusesOthers) {
     ASSERT_TRUE(head.ok) << head.error;
     EXPECT_EQ(head.value["url"], m_loopback.url("/echo"));
     EXPECT_EQ(read_all(head.value["rid"]), "yes|");
+}
 
-    // The redirect target is refused before any request reaches it.
-    const BridgeResult out = send(fetch(m_loopback.url("/redirect-out")).value);
-    EXPECT_EQ(out.error, "url not allowed on the configured scope: " + m_outside.url("/elsewhere"));
+// A redirect target outside the allow-list is refused before anything resolves or connects to it,
+// so the answer is the same whether the target listens, is closed or does not exist.
+TEST_F(HttpServiceTest, RedirectsLeavingTheScopeAreRefusedAlikeBeforeAnyConnection) {
+    for (const std::string& target : {m_outside.url("/elsewhere"), std::string("http://127.0.0.1:1/closed"),
+                                      std::string("http://unresolvable.invalid/x"), std::string("ftp://127.0.0.1/x")}) {
+        const BridgeResult out = send(fetch(redirect_url(target)).value);
+        EXPECT_EQ(out.error, "url not allowed on the configured scope: " + target) << target;
+    }
+    const BridgeResult long_token = send(fetch(m_loopback.url("/redirect-long-token")).value);
+    EXPECT_TRUE(long_token.error == "url not allowed on the configured scope: " + long_token_url())
+        << long_token.error.substr(0, 100);
     EXPECT_EQ(m_outside_hits, 0);
+}
+
+TEST_F(HttpServiceTest, RedirectsChangeTheMethodAndDropCredentialsLikeABrowser) {
+    struct Case {
+        std::string method;
+        int status;
+        std::string target_host;  // the same origin, or the same server under another name
+        std::string expected;
+    };
+    const nlohmann::json credentials = nlohmann::json::array({nlohmann::json::array({"Authorization", "Bearer t"})});
+    for (const Case& c : {Case{"POST", 302, "127.0.0.1", "GET  Bearer t"}, Case{"PUT", 303, "127.0.0.1", "GET  Bearer t"},
+                          Case{"PUT", 302, "127.0.0.1", "PUT data Bearer t"}, Case{"POST", 307, "127.0.0.1", "POST data Bearer t"},
+                          Case{"POST", 308, "localhost", "POST data "}}) {
+        const std::string target = "http://" + c.target_host + ":" + std::to_string(m_port) + "/describe";
+        const BridgeResult id = fetch(redirect_url(target, c.status), c.method,
+                                      nlohmann::json::binary_t(std::vector<std::uint8_t>{'d', 'a', 't', 'a'}), credentials);
+        const BridgeResult head = send(id.value);
+        ASSERT_TRUE(head.ok) << head.error;
+        EXPECT_EQ(head.value["url"], target);
+        EXPECT_EQ(read_all(head.value["rid"]), c.expected) << c.method << " " << c.status;
+    }
+}
+
+TEST_F(HttpServiceTest, RedirectLoopsEndAfterTheLimit) {
+    const std::string loop = redirect_url(m_loopback.url("/redirect-in"));
+    const BridgeResult id = test::call_sync(
+        *m_service, "fetch",
+        {{"clientConfig", {{"method", "GET"}, {"url", redirect_url(loop)}, {"headers", nlohmann::json::array()}, {"maxRedirections", 1}}}});
+    EXPECT_EQ(send(id.value).error, "error sending request: too many redirects");
 }
 
 TEST_F(HttpServiceTest, RefusesUrlsOutsideTheScopeAndOtherSchemes) {
@@ -230,6 +293,39 @@ TEST_F(HttpServiceTest, CookieJarIsPrivateAndSurvivesARestart) {
 
     m_service = make_service();
     EXPECT_EQ(read_all(open("/echo")["rid"]), "|session=abc123");
+}
+
+// Responses the page never reads are released after the limit and remembered ids are pruned:
+// nothing stays behind however many responses are left unread.
+TEST_F(HttpServiceTest, NothingStaysBehindAfterAThousandUnreadResponses) {
+    m_service = make_service();
+    const nlohmann::json close = nlohmann::json::array({nlohmann::json::array({"Connection", "close"})});
+    for (int i = 0; i < 1000; ++i) {
+        const BridgeResult id = fetch(m_loopback.url("/echo"), "GET", nullptr, close);
+        if (i % 3 == 0) send(id.value);  // a response whose body nobody reads
+        if (i % 3 == 1) test::call_sync(*m_service, "fetch_cancel", {{"rid", id.value}});  // cancelled, never sent
+        // else: a response nobody asks for
+    }
+    EXPECT_GT(m_service->holdings().ids, 0u);
+    EXPECT_TRUE(test::wait_until([&] {
+        advance_clock_past_the_limit();
+        const HttpService::Holdings left = m_service->holdings();
+        return left.ids == 0 && left.buffered_bytes == 0;
+    }));
+}
+
+TEST_F(HttpServiceTest, AReleasedBodyAnswersAsCancelledThenItsIdEnds) {
+    m_service = make_service();
+    const nlohmann::json head = open("/echo");
+    ASSERT_TRUE(test::wait_until([&] { return m_service->holdings().buffered_bytes == 1; }));  // the body "|" arrived
+    advance_clock_past_the_limit();
+    ASSERT_TRUE(test::wait_until([&] { return m_service->holdings().buffered_bytes == 0; }));
+    EXPECT_EQ(read(head["rid"]).error, "Request canceled");
+    EXPECT_EQ(read(head["rid"]).error, "invalid request id " + head["rid"].dump());
+
+    // A body read before the limit is not affected.
+    const nlohmann::json fresh = open("/echo");
+    EXPECT_EQ(read_all(fresh["rid"]), "|");
 }
 
 }  // namespace

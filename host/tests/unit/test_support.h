@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace halvex::test {
 
@@ -44,6 +45,17 @@ inline BridgeResult call_sync(BridgeService& service, const std::string& operati
         return BridgeResult::failure("test: no answer from " + operation);
     }
     return answer.get();
+}
+
+// Polls `condition` until it holds; false after a minute.
+template <typename Condition>
+bool wait_until(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // Sends the process-wide log to a file for the life of the object.
