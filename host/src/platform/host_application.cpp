@@ -1,11 +1,13 @@
 #include "host_application.h"
 
+#include "core/app_config.h"
 #include "core/app_context.h"
 #include "core/host_log.h"
 #include "core/startup_messages.h"
 #include "desktop_notifier.h"
 #include "gio_url_opener.h"
 #include "main_window.h"
+#include "private_files.h"
 #include "web_context_factory.h"
 
 #ifdef HALVEX_AUTOMATION
@@ -32,6 +34,7 @@ namespace {
 }  // namespace
 
 int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    make_host_files_private({app_config::data_dir(), app_config::cache_dir()});
     install_logger(open_default_logger());
     HostDependencies dependencies =
         default_dependencies(std::make_shared<DesktopNotifier>(), std::make_shared<GioUrlOpener>());

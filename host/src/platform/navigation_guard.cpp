@@ -9,27 +9,65 @@
 namespace halvex::platform {
 namespace {
 
-bool is_own_origin(std::string_view uri) {
-    const std::string prefix = std::string(app_config::kOrigin) + "/";
-    return uri.substr(0, prefix.size()) == prefix;
+constexpr std::string_view kLogTarget = "halvex_agent::navigation_guard";
+// Addresses may be megabytes long; the log keeps their start.
+constexpr std::size_t kLoggedUriChars = 200;
+
+// Our origin's documents, blobs made by our pages, and the empty documents of new frames.
+bool is_own_document(std::string_view uri) {
+    const std::string own = std::string(app_config::kOrigin) + "/";
+    return uri.substr(0, own.size()) == own || uri.substr(0, 5 + own.size()) == "blob:" + own ||
+           uri == "about:blank" || uri == "about:srcdoc";
+}
+
+// The external opener as the page's own link script calls it, so that the same checks apply.
+void hand_to_external_opener(Bridge& bridge, const std::string& uri) {
+    const CallContext own_page{std::string(app_config::kMainWindowLabel), std::string(app_config::kOrigin), true};
+    bridge.invoke(own_page, "plugin:shell|open", {{"path", uri}}, [uri](BridgeResult result) {
+        if (!result.ok) {
+            host_log(kLogTarget, LogLevel::Warn,
+                     "did not open " + uri.substr(0, kLoggedUriChars) + " outside: " + result.error);
+        }
+    });
 }
 
 gboolean on_decide_policy(WebKitWebView* /*web_view*/, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer /*user_data*/) {
+                          gpointer bridge) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
-    if (uri == nullptr || is_own_origin(uri)) return FALSE;
-    host_log("halvex_agent::navigation_guard", LogLevel::Warn, std::string("blocked a frame of another origin: ") + uri);
+    if (uri == nullptr || is_own_document(uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
+    const std::string address(uri);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        host_log(kLogTarget, LogLevel::Warn, "kept the window from leaving for " + address.substr(0, kLoggedUriChars));
+        hand_to_external_opener(*static_cast<Bridge*>(bridge), address);
+    } else {
+        host_log(kLogTarget, LogLevel::Warn, "blocked a frame of another origin: " + address);
+    }
+    return TRUE;
+}
+
+// A top-level navigation elsewhere that fails before any response (no such host, no network, a
+// scheme the web view does not load) never reached the response check: the window keeps its page
+// instead of an error page, and the address goes to the opener all the same. A load stopped by the
+// check above was handed over already.
+gboolean on_load_failed(WebKitWebView* /*web_view*/, WebKitLoadEvent /*event*/, const char* uri, GError* error,
+                        gpointer bridge) {
+    if (uri == nullptr || is_own_document(uri)) return FALSE;
+    if (!g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        const std::string address(uri);
+        host_log(kLogTarget, LogLevel::Warn, "kept the window from leaving for " + address.substr(0, kLoggedUriChars));
+        hand_to_external_opener(*static_cast<Bridge*>(bridge), address);
+    }
     return TRUE;
 }
 
 }  // namespace
 
-void install_navigation_guard(WebKitWebView* web_view) {
-    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+void install_navigation_guard(WebKitWebView* web_view, Bridge& bridge) {
+    g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), &bridge);
+    g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), &bridge);
 }
 
 }  // namespace halvex::platform

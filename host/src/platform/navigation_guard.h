@@ -1,13 +1,16 @@
 #pragma once
-// Keeps documents of other origins out of frames inside the window's pages. The bridge already
-// refuses calls from other origins; this stops such frames from loading at all.
+// Keeps documents of other origins out of the window. Frames inside our pages that would show a
+// document of another origin are stopped (the bridge already refuses their calls); the window itself
+// never leaves our origin: a top-level navigation elsewhere is refused and the address handed to
+// the external opener, whose checks decide whether the system's handler gets it.
+
+#include "core/bridge.h"
 
 #include <webkit2/webkit2.h>
 
 namespace halvex::platform {
 
-// Ignores the response of any subframe document whose URL is not of the private origin.
-// Top-level navigations are left to the web view.
-void install_navigation_guard(WebKitWebView* web_view);
+// `bridge` must outlive the web view.
+void install_navigation_guard(WebKitWebView* web_view, Bridge& bridge);
 
 }  // namespace halvex::platform

@@ -54,6 +54,16 @@ class LinkTest(SharedHostTestCase):
                                  {"ok": False, "error": REFUSAL})
         self.assertFalse(set(paths) & set(self.host.opened_urls()))
 
+    def test_top_level_navigation_elsewhere_opens_outside_and_the_window_stays(self):
+        # Whether the other site answers or cannot even be reached (as here, with no network), the
+        # window keeps its page and the address goes to the opener.
+        target = "https://portal.example.com/elsewhere?from=window"
+        self.host.run("window.navigationTestDocument = true")
+        self.host.run("location.href = arguments[0]", target)
+        wait_until(lambda: target in self.host.opened_urls(), message=f"the opener to be asked for {target}")
+        self.assertTrue(self.host.run("return window.navigationTestDocument === true"
+                                      " && location.origin === 'halvexhost://localhost'"))
+
     def test_telephone_numbers_open_through_the_bridge(self):
         self.assertEqual(self.host.invoke("plugin:shell|open", {"path": "tel:15550100"}), {"ok": True, "value": None})
         self.assertIn("tel:15550100", self.host.opened_urls())

@@ -1,5 +1,8 @@
 """The main window as the desktop sees it, start-up of several copies, and storage across runs."""
 
+import os
+import pathlib
+import stat
 import unittest
 
 from host_harness import TITLE, Host, UserFolders, xdotool
@@ -32,10 +35,25 @@ class WindowTest(unittest.TestCase):
         for host in (first, second):
             self.assertEqual(host.invoke("plugin:notification|is_permission_granted"), {"ok": True, "value": True})
 
-    def test_local_storage_survives_a_restart(self):
+    def test_local_storage_survives_a_restart_in_private_files(self):
+        # What an earlier version left readable is made private at start.
+        left_over = self.folders.data / "org.halvexbi.agent" / "localstorage" / "left-over"
+        left_over.parent.mkdir(parents=True)
+        left_over.write_text("session")
+        left_over.chmod(0o644)
+
         first = Host(self.folders)
         first.run("localStorage.setItem('halvex_window_test', 'kept')")
         first.close()
+        files = [pathlib.Path(folder, name) for base in (self.folders.data, self.folders.cache)
+                 for folder, _dirs, names in os.walk(base / "org.halvexbi.agent") for name in names]
+        self.assertIn(left_over, files)
+        self.assertTrue(any(path.suffix == ".localstorage" for path in files), files)
+        for path in files:
+            mode = stat.S_IMODE(path.lstat().st_mode)
+            if not path.is_symlink():
+                self.assertEqual(mode & 0o077, 0, f"{path} is {oct(mode)}")
+
         second = self.start_host()
         self.assertEqual(second.run("return localStorage.getItem('halvex_window_test')"), "kept")
 
