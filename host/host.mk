@@ -4,7 +4,7 @@ HOST_BUILD_DIR := $(BUILD_DIR)/host
 HOST_TEST_BUILD_DIR := $(BUILD_DIR)/host-test
 HOST_FUZZ_BUILD_DIR := $(BUILD_DIR)/host-fuzz
 HOST_CMAKE_FLAGS := -G Ninja -DHALVEX_PROFILE=$(HALVEX_PROFILE) -DHALVEX_DIST_DIR=$(DIST_DIR)
-HOST_FUZZERS := fuzz_asset_path fuzz_url_scope
+HOST_FUZZERS := fuzz_asset_path fuzz_url_scope fuzz_open_path fuzz_redaction
 # Seconds per fuzz target: brief in `make test`, longer in `make fuzz`.
 HOST_FUZZ_SECONDS ?= 5
 FUZZ_SECONDS ?= 300
@@ -37,15 +37,19 @@ host-fuzz-build:
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVEX_PROFILE=$(HALVEX_PROFILE)
 	cmake --build $(HOST_FUZZ_BUILD_DIR) -j $(JOBS)
 
-# Each target starts from its committed seeds; new inputs go to a corpus in the build tree.
+# Each target starts from its committed seeds, plus generated long seeds (up to several MB) for the
+# targets that read links and log text; new inputs go to a corpus in the build tree.
 host-fuzz-run: host-fuzz-build
+	@python3 $(HOST_DIR)/fuzz/long_seeds.py $(HOST_FUZZ_BUILD_DIR)/long-seeds
 	@set -e; for fuzzer in $(HOST_FUZZERS); do \
 		corpus=$(HOST_FUZZ_BUILD_DIR)/corpus/$$fuzzer; mkdir -p $$corpus; \
+		long=$(HOST_FUZZ_BUILD_DIR)/long-seeds/$$fuzzer; long_options=""; \
+		if [ -d $$long ]; then long_options="-max_len=5000000 $$long"; fi; \
 		echo "fuzzing $$fuzzer for $(HOST_FUZZ_SECONDS) s"; \
 		log=$(HOST_FUZZ_BUILD_DIR)/$$fuzzer.log; \
 		if ! $(HOST_FUZZ_BUILD_DIR)/fuzz/$$fuzzer -max_total_time=$(HOST_FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=$(HOST_FUZZ_BUILD_DIR)/ \
-			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer > $$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
+			$$corpus $(HOST_DIR)/fuzz/seeds/$$fuzzer $$long_options > $$log 2>&1; then tail -n 40 $$log; exit 1; fi; \
 		grep -aE '^(Done|stat::number_of_executed_units)' $$log || true; \
 	done
 
