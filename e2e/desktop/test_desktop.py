@@ -10,13 +10,14 @@ import os
 import pathlib
 import re
 import shutil
+import sqlite3
 import subprocess
 import tempfile
 import unittest
 import urllib.parse
 import urllib.request
 
-from host_harness import ORIGIN, Host, UserFolders
+from host_harness import ORIGIN, Host, UserFolders, is_running
 from webdriver_client import wait_until
 
 SERVICE_BINARY = os.environ["HALVEX_SERVICE_BINARY"]
@@ -63,6 +64,17 @@ class Service:
         self.output.seek(0)
         return self.output.read()
 
+    def store_conversation(self, conversation_id, question, answer):
+        """Stores a finished conversation of the demo user, as the chat keeps one, straight in the
+        service's database."""
+        with sqlite3.connect(pathlib.Path(self.data_dir) / "halvex.db", timeout=30) as database:
+            user_id = database.execute("SELECT id FROM users WHERE email = ?", (self.email,)).fetchone()[0]
+            database.execute("INSERT INTO conversations (id, user_id, name, source, created_at, updated_at)"
+                             " VALUES (?, ?, ?, 'agent', 0, 0)", (conversation_id, user_id, question))
+            database.execute("INSERT INTO conversation_exchanges (conversation_id, query, answer, sources, usage,"
+                             " rich_response, created_at) VALUES (?, ?, ?, '[]', '{}', 'null', 0)",
+                             (conversation_id, question, answer))
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=30)
@@ -84,6 +96,14 @@ class DesktopSignInTest(unittest.TestCase):
                              " return found !== null && (arguments[1] === null || found.textContent === arguments[1])",
                              selector, text)
 
+    def sign_in(self):
+        driver = self.host.driver
+        driver.type_text(driver.find("#signin-email"), self.service.email)
+        driver.type_text(driver.find("#signin-password"), self.service.password)
+        driver.click(driver.find("form button[type=submit]"))
+        self.wait_for(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
+                      "the signed-in shell", timeout=30)
+
     def test_a_user_signs_in_and_rest_calls_go_through_the_host(self):
         # The sign-in page, served from the table compiled into the program.
         self.wait_for(lambda: self.host.run("return location.hash") == "#/auth" and self.page_shows("h2", "Sign in"),
@@ -93,12 +113,7 @@ class DesktopSignInTest(unittest.TestCase):
                          [ORIGIN, ORIGIN + main_script])
 
         # Desktop sign-in: no human verification step.
-        driver = self.host.driver
-        driver.type_text(driver.find("#signin-email"), self.service.email)
-        driver.type_text(driver.find("#signin-password"), self.service.password)
-        driver.click(driver.find("form button[type=submit]"))
-        self.wait_for(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
-                      "the signed-in shell", timeout=30)
+        self.sign_in()
         self.assertFalse(self.page_shows("script[src*=verification]"))
 
         # The usage widget's REST call went through the host's HTTP service and was answered by the service.
@@ -106,6 +121,24 @@ class DesktopSignInTest(unittest.TestCase):
         request = self.wait_for_host_log(rf"\[halvex::http\]\[INFO\] request (\d+): GET {usage_url}\S+")
         self.wait_for_host_log(rf"\[halvex::http\]\[INFO\] request {request.group(1)} ended: 200")
         self.assertIn("/api/ai/usage", self.service.log())
+
+    def test_a_100000_character_link_in_an_answer_opens_outside_and_the_window_keeps_running(self):
+        self.wait_for(lambda: self.page_shows("#signin-email"), "the sign-in page")
+        self.sign_in()
+        link = "https://reports.example.com/" + "r" * 100_000
+        self.service.store_conversation("long-link", "Where is the full report?",
+                                        f"The full report is [in the portal]({link}).")
+        self.host.run("location.hash = '#/c/long-link'")
+        anchor = "a[href^='https://reports.example.com/']"
+        self.wait_for(lambda: self.page_shows(anchor, "in the portal"), "the answer with its link")
+        self.assertEqual(self.host.run("return document.querySelector(arguments[0]).href.length", anchor), len(link))
+
+        self.host.driver.click(self.host.driver.find(anchor))
+        self.wait_for(lambda: link in self.host.opened_urls(), "the opener to be asked for the link")
+        # Still the same program, window and page.
+        self.assertTrue(is_running(self.host.pid))
+        self.assertEqual(self.host.run("return [location.origin, location.hash]"), [ORIGIN, "#/c/long-link"])
+        self.assertEqual(len(self.host.window_ids()), 1)
 
     def wait_for(self, condition, message, timeout=20):
         """Waits for `condition`; on time-out fails with what the page shows and both logs."""
