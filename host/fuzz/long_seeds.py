@@ -18,7 +18,7 @@ SHAPES = {
     "fuzz_redaction": lambda n: {
         "token": "GET https://api/x?token=" + "k" * n + "&next=1",
         "bearer": "authorization: Bearer " + "b" * n,
-        "jwt": "eyJ" + "j" * n + ".eyJ" + "j" * n + "." + "s" * n,
+        "jwt": "eyJ" + "j" * (n // 3) + ".eyJ" + "j" * (n // 3) + "." + "s" * (n // 3),
         "json-password": '{"password":"' + "p\\\"" * (n // 3) + '"}',
         "cookie": "Cookie: " + "c" * n,
     },
