@@ -39,9 +39,12 @@ TEST(StoreService, KeepsValuesInAJsonFilePerStore) {
 TEST(StoreService, RefusesPathsOutsideTheDataFolder) {
     test::TempDir dir;
     StoreService store(dir.path() / "data", std::make_shared<WorkerPool>(1));
-    for (const char* path : {"../escape.json", "/etc/passwd", "a/b.json", ".hidden", "..", ""}) {
-        EXPECT_EQ(test::call_sync(store, "load", {{"path", path}}).error, "invalid store path") << path;
+    for (const std::string& path : {std::string("../escape.json"), std::string("/etc/passwd"), std::string("a/b.json"),
+                                    std::string(".hidden"), std::string(".."), std::string("a..b"), std::string(),
+                                    std::string(129, 'n'), std::string(1 << 20, 'n')}) {
+        EXPECT_EQ(test::call_sync(store, "load", {{"path", path}}).error, "invalid store path") << path.substr(0, 40);
     }
+    EXPECT_TRUE(test::call_sync(store, "load", {{"path", std::string(128, 'n')}}).ok);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.json"));
     EXPECT_EQ(test::call_sync(store, "get", {{"rid", 99}, {"key", "x"}}).error, "store with id 99 not found");
 }
