@@ -15,12 +15,14 @@ function seedDemo(dataDir) {
 
 /**
  * Starts a real halvex-service with a fresh data folder and waits until it answers. With
- * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`.
+ * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`. With
+ * `openSignUps`, the account API creates plain accounts (POST /v1/account) as well.
  */
-export async function startService({ seedDemo: withDemo = false } = {}) {
+export async function startService({ seedDemo: withDemo = false, openSignUps = false } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'halvex-e2e-'))
   const demo = withDemo ? seedDemo(dataDir) : undefined
   const args = ['--port', String(E2E_PORT), '--data', dataDir, '--static', e2eDist, '--deploy', e2eProfile]
+  if (openSignUps) args.push('--open-sign-ups')
   const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] })
   let output = ''
   child.stdout.on('data', (d) => (output += d))

@@ -4,7 +4,7 @@ import { useRun } from '../lib/demo-page.mjs'
 import { profileValue } from '../lib/paths.mjs'
 
 const PROJECT_ID = profileValue('APPWRITE_PROJECT_ID')
-const run = useRun()
+const run = useRun({ openSignUps: true })
 
 /** Ticks the service's own human-verification checkbox with the keyboard. */
 async function tickNotARobot(page) {

@@ -10,7 +10,7 @@ deploy="$repo/deploy/local.env"
 project="$(sed -n 's/^APPWRITE_PROJECT_ID=//p' "$deploy")"
 work="$(mktemp -d)"
 
-"$build_dir/halvex-service" --port 0 --data "$work/data" --deploy "$deploy" > "$work/service.log" 2>&1 &
+"$build_dir/halvex-service" --port 0 --data "$work/data" --deploy "$deploy" --open-sign-ups > "$work/service.log" 2>&1 &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; rm -rf "$work"' EXIT
 until grep -q 'listening on' "$work/service.log"; do

@@ -9,9 +9,11 @@
 #include "app/options.h"
 #include "app/request_dispatcher.h"
 #include "app/service_state.h"
+#include "app/site_policy.h"
 #include "http/http_server.h"
 #include "http/request_log.h"
 #include "seed/demo_workspace.h"
+#include "verification/human_check.h"
 
 using namespace halvex;
 
@@ -24,12 +26,8 @@ int fail(const std::string& message) {
 
 std::set<std::string> allowed_origins(const Options& options, int port) {
     std::set<std::string> origins = {"http://127.0.0.1:" + std::to_string(port), "http://localhost:" + std::to_string(port)};
-    if (!options.allowed_origins.empty()) {
-        origins.insert(options.allowed_origins.begin(), options.allowed_origins.end());
-        return origins;
-    }
-    origins.insert({"halvexhost://localhost", "http://127.0.0.1:5173", "http://localhost:5173", "http://127.0.0.1:4173",
-                    "http://localhost:4173"});
+    origins.insert(desktop_origin);
+    origins.insert(options.allowed_origins.begin(), options.allowed_origins.end());
     return origins;
 }
 
@@ -42,7 +40,7 @@ int seed(ServiceState& state) {
     return 0;
 }
 
-int serve(const Options& options, ServiceState& state) {
+int serve(const Options& options, const DeployProfile& profile, ServiceState& state) {
     // SIGINT and SIGTERM are taken by one waiting thread; every other thread has them blocked.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
@@ -60,7 +58,7 @@ int serve(const Options& options, ServiceState& state) {
         [](const HttpRequest& request, int status, double ms) { write_log_line(request_log_line(request, status, ms)); });
     auto port = server.bind();
     if (!port) return fail(port.error().message);
-    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port), StaticSite(options.static_dir));
+    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port), StaticSite(options.static_dir, site_security_headers(profile)));
 
     std::thread signal_waiter([&server, stop_signals] {
         int received = 0;
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
     }
     auto profile = read_deploy_profile(options->deploy_file);
     if (!profile) return fail(profile.error().message);
-    auto state = ServiceState::open(options->data_dir, *profile);
+    auto state = ServiceState::open(options->data_dir, *profile, options->open_sign_ups);
     if (!state) return fail(state.error().message);
-    return options->seed_demo ? seed(**state) : serve(*options, **state);
+    return options->seed_demo ? seed(**state) : serve(*options, *profile, **state);
 }

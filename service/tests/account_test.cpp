@@ -75,16 +75,51 @@ TEST_F(AccountTest, WrongPasswordAndActiveSessionAreRefused) {
     EXPECT_EQ(again.body["type"], "user_session_already_exists");
 }
 
-TEST_F(AccountTest, SignInAttemptsAreRateLimitedPerAddress) {
-    TestUser user = sign_up(client);  // one attempt used
-    for (int attempt = 2; attempt <= 10; ++attempt)
-        EXPECT_EQ(client.v1("POST", "/v1/account/sessions/email", credentials(user, "wrong password")).status, 401);
+TEST_F(AccountTest, SuccessfulSignInsAreNotCounted) {
+    TestUser user = sign_up(client);
+    for (int attempt = 1; attempt <= 12; ++attempt)
+        ASSERT_EQ(client.v1("POST", "/v1/account/sessions/email", credentials(user, user.password)).status, 201) << attempt;
+}
+
+TEST_F(AccountTest, FailedSignInsAreLimitedPerEmailAndSayWhenToTryAgain) {
+    TestUser user = sign_up(client);
+    for (int attempt = 1; attempt <= 10; ++attempt)
+        ASSERT_EQ(client.v1("POST", "/v1/account/sessions/email", credentials(user, "wrong password")).status, 401);
+    // The lock is on the e-mail address: even the right password waits, with the time to wait stated.
     Reply limited = client.v1("POST", "/v1/account/sessions/email", credentials(user, user.password));
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.body["type"], "general_rate_limit_exceeded");
-    // Another address (e-mail) is counted on its own.
+    // The wait is counted from the oldest failure, 15 minutes back at most.
+    std::string message = limited.body["message"];
+    EXPECT_EQ(message.rfind("Too many failed sign-in attempts. Please try again in 1", 0), 0u) << message;
+    EXPECT_EQ(message.substr(message.size() - 9), " minutes.") << message;
+    int retry_after = std::stoi(limited.header("retry-after"));
+    EXPECT_GT(retry_after, 60);
+    EXPECT_LE(retry_after, 900);
+    // Another e-mail address from the same client is counted on its own.
     TestUser other = sign_up(client);
     EXPECT_FALSE(other.jwt.empty());
+}
+
+TEST_F(AccountTest, FailedSignInsAreLimitedPerClientAddressAcrossEmails) {
+    TestUser user = sign_up(client);
+    for (int attempt = 1; attempt <= 30; ++attempt) {
+        std::string email = "nobody" + std::to_string(attempt) + "@example.test";
+        Reply reply = client.v1("POST", "/v1/account/sessions/email", nlohmann::json{{"email", email}, {"password", "guess"}});
+        ASSERT_EQ(reply.status, 401) << attempt;
+        // Unknown and known addresses fail alike.
+        EXPECT_EQ(reply.body["message"], "Invalid credentials. Please check the email and password.");
+    }
+    EXPECT_EQ(client.v1("POST", "/v1/account/sessions/email", credentials(user, user.password)).status, 429);
+}
+
+TEST(ClosedSignUps, AccountApiRefusesNewAccounts) {
+    ServiceProcess service({}, SignUps::closed);
+    ServiceClient client(service.port());
+    Reply refused = client.v1("POST", "/v1/account", nlohmann::json{{"userId", "unique()"}, {"email", "a@example.test"}, {"password", "long enough 1"}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.body["type"], "user_sign_ups_closed");
+    EXPECT_NE(refused.body["message"].get<std::string>().find("Sign-ups are closed"), std::string::npos);
 }
 
 TEST_F(AccountTest, SignUpValidatesAndRefusesDuplicates) {

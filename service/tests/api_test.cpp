@@ -174,8 +174,14 @@ TEST_F(ApiTest, BodiesOver25MiBAreRefusedWith413) {
 }
 
 TEST_F(ApiTest, CorsAdmitsKnownOriginsWithCredentials) {
-    for (const std::string& origin : {std::string("halvexhost://localhost"), std::string("http://localhost:5173"),
-                                      "http://127.0.0.1:" + std::to_string(service.port())}) {
+    // A development server's origin only when the service is told to admit it.
+    ServiceProcess with_dev_server({"--allow-origin", "http://localhost:5173"});
+    ServiceClient dev_client(with_dev_server.port());
+    for (const auto& [origin, admitted_by] :
+         std::vector<std::pair<std::string, const ServiceClient*>>{{"halvexhost://localhost", &client},
+                                                                   {"http://127.0.0.1:" + std::to_string(service.port()), &client},
+                                                                   {"http://localhost:5173", &dev_client}}) {
+        const ServiceClient& client = *admitted_by;
         Reply preflight = client.send("OPTIONS", "/api/settings", "",
                                       {{"Origin", origin}, {"Access-Control-Request-Method", "POST"}, {"Access-Control-Request-Headers", "x-appwrite-jwt"}});
         EXPECT_EQ(preflight.status, 204) << origin;
@@ -186,9 +192,11 @@ TEST_F(ApiTest, CorsAdmitsKnownOriginsWithCredentials) {
         EXPECT_EQ(real.header("access-control-allow-origin"), origin);
         EXPECT_EQ(real.header("access-control-expose-headers"), "X-Fallback-Cookies");
     }
-    Reply foreign = client.send("GET", "/api/settings", "", {{"Origin", "https://evil.example"}, {"X-Appwrite-JWT", user.jwt}});
-    EXPECT_EQ(foreign.status, 403);
-    EXPECT_EQ(foreign.header("access-control-allow-origin"), "");
+    for (const char* origin : {"https://evil.example", "http://localhost:5173", "http://127.0.0.1:4173", "null"}) {
+        Reply foreign = client.send("GET", "/api/settings", "", {{"Origin", origin}, {"X-Appwrite-JWT", user.jwt}});
+        EXPECT_EQ(foreign.status, 403) << origin;
+        EXPECT_EQ(foreign.header("access-control-allow-origin"), "") << origin;
+    }
 }
 
 }  // namespace halvex::test

@@ -93,9 +93,11 @@ TEST_F(OnboardingTest, ConversationAsksEachQuestionReasksInvalidAnswersAndCreate
         {"Grace", "company", "Nice to meet you, Grace!"},
         {"Compilers Ltd", "email", "Compilers Ltd"},
         {"grace-at-example", "email", "doesn't look like an e-mail address"},
-        {"taken@example.test", "email", "already exists"},
-        {"grace@example.test", "password", "at least 8 characters"},
+        // Whether an address is taken is told only when the account is created.
+        {"taken@example.test", "password", "at least 8 characters"},
         {"short", "password", "too short"},
+        {password, "email", "already exists"},
+        {"grace@example.test", "password", "at least 8 characters"},
     };
     for (const Turn& turn : turns) {
         Reply reply = answer(id, turn.message);
@@ -163,6 +165,28 @@ TEST_F(OnboardingTest, ConversationSurvivesARestartAndExpiresAfterThirtyIdleMinu
     EXPECT_EQ(desktop.body["step"], "greet");
     EXPECT_NE(desktop.body["sessionId"], id);
     EXPECT_NE(desktop.body["reply"].get<std::string>().find("expired"), std::string::npos);
+}
+
+}  // namespace halvex::test
+
+namespace halvex::test {
+
+// The local profile admits 5 registrations and 30 verification tokens per client address and hour.
+TEST_F(OnboardingTest, RegistrationsAndVerificationTokensAreLimitedPerAddress) {
+    for (int index = 1; index <= 5; ++index) {
+        Reply created = register_account({{"email", "r" + std::to_string(index) + "@example.test"},
+                                          {"password", "long enough"}, {"organisationName", "Org"}});
+        ASSERT_EQ(created.status, 201) << created.text;
+    }
+    Reply limited = register_account({{"email", "r6@example.test"}, {"password", "long enough"}, {"organisationName", "Org"}});
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.body["error"].get<std::string>().rfind("Too many registrations from your network. Please try again in ", 0), 0u)
+        << limited.text;
+    EXPECT_EQ(client.v1("POST", "/v1/account/sessions/email", nlohmann::json{{"email", "r6@example.test"}, {"password", "long enough"}}).status,
+              401);
+
+    for (int index = 1; index <= 30; ++index) ASSERT_NO_THROW(verification_token(client)) << index;
+    EXPECT_THROW(verification_token(client), std::runtime_error);
 }
 
 }  // namespace halvex::test

@@ -39,7 +39,7 @@ try {
 const { Client, Account, Databases, ID, Query } = await import(pathToFileURL(appwritePath.replace(/cjs[/\\]sdk\.js$/, 'esm/sdk.js')).href);
 
 const dataDir = mkdtempSync(join(tmpdir(), 'halvex-sdk-'));
-const service = spawn(binary, ['--port', '0', '--data', dataDir, '--deploy', deployFile], { stdio: ['ignore', 'pipe', 'inherit'] });
+const service = spawn(binary, ['--port', '0', '--data', dataDir, '--deploy', deployFile, '--open-sign-ups'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const port = await new Promise((resolvePort, reject) => {
   let output = '';
   service.stdout.on('data', (chunk) => {

@@ -27,12 +27,22 @@ Error invalid_param(const std::string& name, const std::string& why) {
     return bad_request("Invalid `" + name + "` param: " + why);
 }
 
-Result<User> create_password_account(UserStore& users, const std::string& id, const std::string& email,
-                                     const std::string& password, const std::string& name) {
+Error hashing_busy() {
+    return {503, "general_server_busy", "The service is busy with other sign-ins. Please try again in a few seconds."};
+}
+
+Result<User> create_password_account(UserStore& users, PasswordHashGate& hashing, const std::string& id,
+                                     const std::string& email, const std::string& password, const std::string& name) {
     if (auto problem = email_problem(email)) return invalid_param("email", *problem);
     if (auto problem = password_problem(password)) return invalid_param("password", *problem);
     if (auto problem = name_problem(name)) return invalid_param("name", *problem);
-    return users.create(id, email, PasswordHasher::hash(password), name);
+    std::string hash;
+    {
+        auto turn = hashing.enter();
+        if (!turn) return hashing_busy();
+        hash = PasswordHasher::hash(password);
+    }
+    return users.create(id, email, hash, name);
 }
 
 }  // namespace halvex

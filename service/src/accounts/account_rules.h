@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "accounts/password_hash_gate.h"
 #include "accounts/user_store.h"
 #include "core/result.h"
 
@@ -23,9 +24,13 @@ std::optional<std::string> name_problem(const std::string& name);
 // A 400 in the account server's wording: "Invalid `<name>` param: <why>".
 Error invalid_param(const std::string& name, const std::string& why);
 
-// Checks e-mail, password and name, hashes the password and stores the user under `id`. Fails with
-// 400 for a refused value and 409 user_already_exists when the id or address is taken.
-Result<User> create_password_account(UserStore& users, const std::string& id, const std::string& email,
-                                     const std::string& password, const std::string& name);
+// The 503 of a request turned away because too many password hashes are already waiting.
+Error hashing_busy();
+
+// Checks e-mail, password and name, hashes the password (when `hashing` gives a turn) and stores the
+// user under `id`. Fails with 400 for a refused value, 503 when hashing is busy and 409
+// user_already_exists when the id or address is taken.
+Result<User> create_password_account(UserStore& users, PasswordHashGate& hashing, const std::string& id,
+                                     const std::string& email, const std::string& password, const std::string& name);
 
 }  // namespace halvex

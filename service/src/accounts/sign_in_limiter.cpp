@@ -5,28 +5,30 @@
 
 namespace halvex {
 
-SignInLimiter::SignInLimiter(std::size_t max_attempts, std::chrono::seconds window)
-    : m_max_attempts(max_attempts), m_window(window) {}
+namespace {
 
-void SignInLimiter::forget_stale(Clock::time_point now) {
-    for (auto entry = m_attempts.begin(); entry != m_attempts.end();) {
-        auto& times = entry->second;
-        while (!times.empty() && now - times.front() >= m_window) times.pop_front();
-        entry = times.empty() ? m_attempts.erase(entry) : std::next(entry);
-    }
-}
-
-bool SignInLimiter::try_attempt(const std::string& email, const std::string& address) {
+std::string email_key(const std::string& email) {
     std::string key = email;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    key += '|' + address;
-    std::lock_guard lock(m_mutex);
-    Clock::time_point now = Clock::now();
-    forget_stale(now);
-    auto& times = m_attempts[key];
-    if (times.size() >= m_max_attempts) return false;
-    times.push_back(now);
-    return true;
+    return key;
+}
+
+}  // namespace
+
+SignInLimiter::SignInLimiter(std::size_t failures_per_email, std::size_t failures_per_address, std::chrono::seconds window)
+    : m_by_email(failures_per_email, window), m_by_address(failures_per_address, window) {}
+
+std::optional<std::chrono::seconds> SignInLimiter::wait_for(const std::string& email, const std::string& address) {
+    auto by_email = m_by_email.wait_for(email_key(email));
+    auto by_address = m_by_address.wait_for(address);
+    if (!by_email) return by_address;
+    if (!by_address) return by_email;
+    return std::max(*by_email, *by_address);
+}
+
+void SignInLimiter::record_failure(const std::string& email, const std::string& address) {
+    m_by_email.record(email_key(email));
+    m_by_address.record(address);
 }
 
 }  // namespace halvex

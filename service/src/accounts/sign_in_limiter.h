@@ -1,30 +1,28 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
-#include <map>
-#include <mutex>
+#include <optional>
 #include <string>
+
+#include "core/rate_window.h"
 
 namespace halvex {
 
-// Counts sign-in attempts per e-mail address and client address in a sliding window; beyond the
-// limit further attempts are refused until old ones leave the window.
+// Counts failed sign-ins per e-mail address (against guessing one account's password from many
+// places) and per client address (against trying many accounts from one place). Successful sign-ins
+// do not count, so the real user is never locked out by signing in, and a lock lasts only as long as
+// the window.
 class SignInLimiter {
 public:
-    SignInLimiter(std::size_t max_attempts, std::chrono::seconds window);
+    SignInLimiter(std::size_t failures_per_email, std::size_t failures_per_address, std::chrono::seconds window);
 
-    // Records an attempt and tells whether it is within the limit.
-    bool try_attempt(const std::string& email, const std::string& address);
+    // How long this e-mail or client address must wait before another attempt, or nothing.
+    std::optional<std::chrono::seconds> wait_for(const std::string& email, const std::string& address);
+    void record_failure(const std::string& email, const std::string& address);
 
 private:
-    using Clock = std::chrono::steady_clock;
-    void forget_stale(Clock::time_point now);
-
-    std::size_t m_max_attempts;
-    std::chrono::seconds m_window;
-    std::mutex m_mutex;
-    std::map<std::string, std::deque<Clock::time_point>> m_attempts;
+    RateWindow m_by_email;
+    RateWindow m_by_address;
 };
 
 }  // namespace halvex

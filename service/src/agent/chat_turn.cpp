@@ -68,7 +68,7 @@ void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords recor
                                                         : records.conversations.create(turn.user_id, turn.organisation_id,
                                                                                        short_title(turn.question, max_title_characters), turn.source);
     records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, answer.rich_response, now});
-    if (!turn.organisation_id.empty()) records.usage.add_tokens(turn.organisation_id, prompt_tokens + completion_tokens, now);
+    records.usage.add_tokens(UsageStore::account_of(turn.organisation_id, turn.user_id), prompt_tokens + completion_tokens, now);
     events.send("complete", {{"conversationId", conversation.id},
                              {"sources", sources_of(answer)},
                              {"usage", usage},

@@ -14,7 +14,7 @@ namespace halvex {
 // One question to the agent, already checked against the caller.
 struct ChatTurn {
     std::string user_id;
-    std::string organisation_id;  // empty when the user has none; usage is then not counted
+    std::string organisation_id;  // empty when the user has none; usage then counts against the user
     std::string question;
     std::string source;           // the asking client's tag, stored with a new conversation
     std::optional<ConversationRecord> conversation;  // continued; none starts a new one

@@ -16,7 +16,7 @@ void register_from_form(const ServiceContext& context, const HttpRequest& reques
     if (!verified) return reply_api_error(response, verified.error());
     auto registered = register_account(context, {text_member(body, "name"), text_member(body, "email"),
                                                  text_member(body, "password"), text_member(body, "organisationName"),
-                                                 std::nullopt});
+                                                 std::nullopt, request.remote_address});
     if (!registered) return reply_api_error(response, registered.error());
     response.set_json(201, {{"userId", registered->user_id},
                             {"organisationId", registered->organisation_id},
@@ -56,7 +56,7 @@ void continue_conversation(const ServiceContext& context, const HttpRequest& req
     std::string session_id = text_member(body, "sessionId");
     auto draft = context.registrations.find(session_id);
     if (!draft) return restart_conversation(context, request, response);
-    auto turn = answer_turn(context, std::move(*draft), body["message"].get<std::string>());
+    auto turn = answer_turn(context, std::move(*draft), body["message"].get<std::string>(), request.remote_address);
     if (!turn) return reply_api_error(response, turn.error());
     if (turn->registered)
         context.registrations.remove(session_id);

@@ -1,5 +1,6 @@
 #include "app/deploy_profile.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace halvex {
@@ -33,6 +34,21 @@ Result<DeployProfile> read_deploy_profile(const std::filesystem::path& file) {
     for (const char* key : {"APPWRITE_PROJECT_ID", "DATABASE_ID"})
         if (profile.value(key).empty()) return bad_request(file.string() + ": " + key + " is not set");
     return profile;
+}
+
+Result<AddressLimits> address_limits(const DeployProfile& profile) {
+    AddressLimits limits;
+    for (auto [key, target] : {std::pair{"REGISTRATIONS_PER_HOUR", &limits.registrations_per_hour},
+                               std::pair{"VERIFICATION_TOKENS_PER_HOUR", &limits.verification_tokens_per_hour}}) {
+        std::string text = profile.value(key);
+        if (text.empty()) continue;
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+        if (*end != '\0' || text[0] == '-' || value == 0 || value > 1'000'000)
+            return bad_request(std::string(key) + " must be a whole number from 1 to 1000000");
+        *target = static_cast<std::size_t>(value);
+    }
+    return limits;
 }
 
 }  // namespace halvex

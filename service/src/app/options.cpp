@@ -7,13 +7,15 @@
 namespace halvex {
 
 std::string usage_text() {
-    return "usage: halvex-service [--port N] [--data DIR] [--static DIR] [--deploy FILE] [--allow-origin ORIGIN]... [--seed-demo]\n"
+    return "usage: halvex-service [--port N] [--data DIR] [--static DIR] [--deploy FILE] [--allow-origin ORIGIN]... [--open-sign-ups] [--seed-demo]\n"
            "  --port N               listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
            "  --data DIR             data folder (default " + default_data_dir().string() + ")\n"
            "  --static DIR           web deployment to serve at / (default " HALVEX_DEFAULT_STATIC_DIR ")\n"
            "  --deploy FILE          deployment profile (default " HALVEX_DEFAULT_DEPLOY_FILE ")\n"
-           "  --allow-origin ORIGIN  page origin allowed to call the API with credentials; repeatable; replaces\n"
-           "                         the defaults (desktop host and Vite servers); the service's own origin is always allowed\n"
+           "  --allow-origin ORIGIN  another page origin allowed to call the API with credentials, such as a Vite\n"
+           "                         server (http://127.0.0.1:5173); repeatable; the service's own origin and the\n"
+           "                         desktop host's are always allowed\n"
+           "  --open-sign-ups        let the account API (POST /v1/account) create accounts without the registration\n"
            "  --seed-demo            create the demo workspace if missing, print its sign-in, and exit\n";
 }
 
@@ -30,6 +32,8 @@ Result<Options> parse_options(int argc, char** argv) {
         };
         if (argument == "--help" || argument == "-h") {
             options.show_help = true;
+        } else if (argument == "--open-sign-ups") {
+            options.open_sign_ups = true;
         } else if (argument == "--seed-demo") {
             options.seed_demo = true;
         } else if (argument == "--port" || argument == "--data" || argument == "--static" || argument == "--deploy" ||

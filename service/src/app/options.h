@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path deploy_file;
     std::vector<std::string> allowed_origins;  // besides the service's own origin; defaults when none given
     bool seed_demo = false;
+    bool open_sign_ups = false;
     bool show_help = false;
 };
 

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "accounts/authenticator.h"
+#include "accounts/password_hash_gate.h"
 #include "accounts/sign_in_limiter.h"
 #include "accounts/user_store.h"
 #include "audit/audit_store.h"
 #include "conversations/conversation_store.h"
+#include "core/rate_window.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
@@ -35,6 +37,12 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
+    // client address, and whether the account API may create accounts at all.
+    PasswordHashGate& password_hashing;
+    RateWindow& registrations_by_address;
+    RateWindow& verification_tokens_by_address;
+    bool open_sign_ups = false;
 };
 
 }  // namespace halvex

@@ -11,8 +11,13 @@ namespace halvex {
 
 namespace {
 
-constexpr std::size_t sign_in_attempts = 10;
-constexpr std::chrono::minutes sign_in_window{60};
+// Failed sign-ins: 10 per e-mail address and 30 per client address in 15 minutes.
+constexpr std::size_t sign_in_failures_per_email = 10;
+constexpr std::size_t sign_in_failures_per_address = 30;
+constexpr std::chrono::minutes sign_in_window{15};
+// Password hashes (about 0.1 s of one core each): two at once, 16 more waiting.
+constexpr std::size_t hashes_at_once = 2;
+constexpr std::size_t hashes_waiting = 16;
 
 Status prepare_folder(const std::filesystem::path& data_dir) {
     std::error_code error;
@@ -25,14 +30,15 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 
 }  // namespace
 
-ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key)
+ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
+                           std::string install_key, bool open_sign_ups)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
       m_signer(install_key),
       m_users(m_database),
       m_sessions(m_database),
       m_authenticator(m_sessions, m_signer),
-      m_sign_in_limiter(sign_in_attempts, sign_in_window),
+      m_sign_in_limiter(sign_in_failures_per_email, sign_in_failures_per_address, sign_in_window),
       m_documents(m_database),
       m_memberships(m_database),
       m_collections(m_memberships),
@@ -43,17 +49,24 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_verification(m_database, install_key, profile.value("RECAPTCHA_SITE_KEY")),
       m_registrations(m_database),
       m_insights(m_database),
+      m_password_hashing(hashes_at_once, hashes_waiting),
+      m_registrations_by_address(limits.registrations_per_hour, std::chrono::hours(1)),
+      m_verification_tokens_by_address(limits.verification_tokens_per_hour, std::chrono::hours(1)),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
-                m_conversations, m_verification, m_registrations, m_insights} {}
+                m_conversations, m_verification, m_registrations, m_insights, m_password_hashing,
+                m_registrations_by_address, m_verification_tokens_by_address, open_sign_ups} {}
 
-Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile) {
+Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile,
+                                                        bool open_sign_ups) {
+    auto limits = address_limits(profile);
+    if (!limits) return limits.error();
     Status folder = prepare_folder(data_dir);
     if (!folder) return folder.error();
     auto key = load_or_create_install_key(data_dir / "jwt.key");
     if (!key) return key.error();
     try {
-        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *key));
+        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *limits, *key, open_sign_ups));
         migrate(state->m_database);
         return state;
     } catch (const DatabaseError& error) {

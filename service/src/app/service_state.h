@@ -15,13 +15,16 @@ namespace halvex {
 class ServiceState {
 public:
     // Creates the folder when missing; fails with a one-line reason when it cannot be used.
-    static Result<std::unique_ptr<ServiceState>> open(const std::filesystem::path& data_dir, const DeployProfile& profile);
+    // `open_sign_ups` lets the account API create accounts without the registration.
+    static Result<std::unique_ptr<ServiceState>> open(const std::filesystem::path& data_dir, const DeployProfile& profile,
+                                                      bool open_sign_ups = false);
 
     ServiceContext& context() { return m_context; }
     const std::filesystem::path& data_dir() const { return m_data_dir; }
 
 private:
-    ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key);
+    ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
+                 std::string install_key, bool open_sign_ups);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -40,6 +43,9 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    PasswordHashGate m_password_hashing;
+    RateWindow m_registrations_by_address;
+    RateWindow m_verification_tokens_by_address;
     ServiceContext m_context;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "core/json_depth.h"
+
 namespace halvex {
 
 namespace {
@@ -21,8 +23,8 @@ nlohmann::json integration_configs(SettingsStore& settings, const std::string& u
     };
     for (const SettingsFilter& filter : candidates) {
         for (const SettingRecord& record : settings.list(filter, reader)) {
-            nlohmann::json value = nlohmann::json::parse(record.value_json, nullptr, false);
-            if (value.is_string()) value = nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+            nlohmann::json value = parse_outside_json(record.value_json);
+            if (value.is_string()) value = parse_outside_json(value.get<std::string>());
             if (value.is_array()) return value;
         }
     }
@@ -63,7 +65,7 @@ struct SourceBuilder {
         std::string synced_at = text_of(document_data, "synced_at");
         if (synced_at > source.last_synced_at) source.last_synced_at = synced_at;
         // Ordered, so that columns keep the order of the file's header row.
-        auto raw = nlohmann::ordered_json::parse(text_of(document_data, "raw_data"), nullptr, false);
+        auto raw = parse_outside_json<nlohmann::ordered_json>(text_of(document_data, "raw_data"));
         if (!raw.is_object()) return;
         if (raw.contains("truncated") && raw["truncated"] == true && raw.contains("totalRows")) {
             source.truncated = true;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "core/result.h"
 #include "documents/document_store.h"
@@ -19,9 +21,10 @@ public:
     virtual std::string name() const = 0;
     virtual OwnerScope readable_by(const std::string& user_id) const = 0;
     virtual Status may_create(const std::string& user_id, const nlohmann::json& data) const = 0;
-    // Checked on the document as it would be after the update; by default the same rule as creation,
-    // so an update can never move a document out of the caller's reach.
-    virtual Status may_update(const std::string& user_id, const nlohmann::json& updated) const {
+    // Checked on the document as it is (`existing`) and as it would be after the update; by default the
+    // same rule as creation, so an update can never move a document out of the caller's reach.
+    virtual Status may_update(const std::string& user_id, const nlohmann::json& existing, const nlohmann::json& updated) const {
+        (void)existing;
         return may_create(user_id, updated);
     }
 
@@ -29,6 +32,13 @@ protected:
     static Error not_authorized();
     // Succeeds when the text attribute `attribute` of `data` is one of the owner scope's values.
     static Status require_owned(const OwnerScope& scope, const nlohmann::json& data);
+    // Succeeds when each field named in `allowed` is absent from `data` or holds the text given for it:
+    // the service's own values, such as a plan or an account status, that clients may not choose.
+    static Status require_service_values(const nlohmann::json& data,
+                                         std::initializer_list<std::pair<const char*, const char*>> allowed);
+    // Succeeds when none of `fields` differs between `existing` and `updated`.
+    static Status require_unchanged(const nlohmann::json& existing, const nlohmann::json& updated,
+                                    std::initializer_list<const char*> fields);
 
     Memberships& m_memberships;
 };

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/json_body.h"
+#include "core/json_depth.h"
 
 namespace halvex {
 
@@ -29,7 +30,7 @@ bool is_valid_attribute(const std::string& name) {
 Result<DocumentQuery> parse_document_queries(const std::vector<std::string>& texts) {
     DocumentQuery result;
     for (const std::string& text : texts) {
-        nlohmann::json query = nlohmann::json::parse(text, nullptr, false);
+        nlohmann::json query = parse_outside_json(text);
         if (!query.is_object() || !query.contains("method") || !query["method"].is_string())
             return invalid_query("Query must be a JSON object with a method.");
         std::string method = query["method"].get<std::string>();

@@ -1,11 +1,17 @@
 #include "http/http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "http/buffered_socket_stream.h"
+#include "http/connection_watcher.h"
 
 namespace halvex {
 
@@ -61,13 +67,96 @@ void apply(const HttpResponse& source, httplib::Response& target) {
         target.body = source.body;
 }
 
+// Runs the accept loop's hand-over on the accepting thread itself: it only passes the socket on.
+class InlineQueue final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
 }  // namespace
+
+// The library's server with its own connection handling: an accepted socket goes to the connection
+// watcher, which waits for a complete header block without holding a thread; the request is then
+// parsed and answered by the library on a worker, and a kept-alive connection returns to the watcher.
+class ListeningServer final : public httplib::Server {
+public:
+    explicit ListeningServer(const HttpServerSettings& settings)
+        : m_limits(settings.limits),
+          m_workers(settings.worker_threads),
+          m_watcher(
+              m_limits,
+              [this](ClientConnection connection, HeaderBlockVerdict verdict) {
+                  m_workers.enqueue([this, connection = std::move(connection), verdict]() mutable {
+                      serve(std::move(connection), verdict);
+                  });
+              },
+              [this] { m_open.fetch_sub(1); }) {
+        new_task_queue = [] { return new InlineQueue(); };
+        set_keep_alive_max_count(m_limits.max_requests_per_connection);
+        set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(m_limits.idle_timeout).count());
+    }
+
+    // The library listens with a backlog of 5, too short for a burst of connections on a busy machine;
+    // listening again on the bound socket only lengthens the queue.
+    void lengthen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
+    ~ListeningServer() override { finish(); }
+
+    // Ends the watcher (closing idle connections), then waits for the requests in progress.
+    void finish() {
+        if (m_finished.exchange(true)) return;
+        m_watcher.stop();
+        m_workers.shutdown();
+    }
+
+private:
+    bool process_and_close_socket(socket_t socket) override {
+        if (m_open.fetch_add(1) >= m_limits.max_open_connections) {
+            write_refusal(socket, 503, "The service has too many open connections. Try again shortly.");
+            ::shutdown(socket, SHUT_RDWR);
+            ::close(socket);
+            m_open.fetch_sub(1);
+            return false;
+        }
+        m_watcher.watch(ClientConnection{socket, {}, 0}, true);
+        return true;
+    }
+
+    void serve(ClientConnection connection, const HeaderBlockVerdict& verdict) {
+        request_started = std::chrono::steady_clock::now();
+        BufferedSocketStream stream(connection.socket, std::move(connection.received), m_limits);
+        bool last = ++connection.requests_served >= m_limits.max_requests_per_connection;
+        bool client_closes = false;
+        bool answered = process_request(stream, last, client_closes, [](httplib::Request& request) {
+            // Replies go out uncompressed: the library compresses each reply anew (Brotli at its
+            // slowest setting), which let any client spend seconds of CPU on one request for an asset.
+            request.headers.erase("Accept-Encoding");
+        });
+        // Only a connection whose request body was read to its end can carry another request.
+        bool body_read = !verdict.chunked && stream.consumed() >= verdict.length + verdict.content_length.value_or(0);
+        if (answered && !last && !client_closes && body_read) {
+            connection.received = stream.take_unread();
+            m_watcher.watch(std::move(connection), false);
+            return;
+        }
+        ::shutdown(connection.socket, SHUT_RDWR);
+        ::close(connection.socket);
+        m_open.fetch_sub(1);
+    }
+
+    ConnectionLimits m_limits;
+    std::atomic<std::size_t> m_open{0};
+    std::atomic<bool> m_finished{false};
+    httplib::ThreadPool m_workers;
+    ConnectionWatcher m_watcher;
+};
 
 struct HttpServer::Impl {
     HttpServerSettings settings;
     RequestHandler handler;
     RequestLogger logger;
-    httplib::Server server;
+    std::unique_ptr<ListeningServer> server;
 
     void serve(const httplib::Request& source, httplib::Response& target, int rejected_status) {
         HttpRequest request = convert(source);
@@ -83,11 +172,9 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler handler, Requ
     m_impl->settings = std::move(settings);
     m_impl->handler = std::move(handler);
     m_impl->logger = std::move(logger);
-    httplib::Server& server = m_impl->server;
-    std::size_t threads = m_impl->settings.worker_threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    m_impl->server = std::make_unique<ListeningServer>(m_impl->settings);
+    httplib::Server& server = *m_impl->server;
     server.set_payload_max_length(m_impl->settings.max_body_bytes);
-    server.set_keep_alive_max_count(10000);
     server.set_tcp_nodelay(true);
     // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
     // instance share the port silently instead of reporting that it is taken.
@@ -97,10 +184,6 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler handler, Requ
     });
 
     Impl* impl = m_impl.get();
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        request_started = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     auto route = [impl](const httplib::Request& source, httplib::Response& target) { impl->serve(source, target, 0); };
     server.Get(".*", route).Post(".*", route).Put(".*", route).Patch(".*", route).Delete(".*", route).Options(".*", route);
     // Requests the library refused before routing (body too large, unreadable) get the service's own
@@ -126,17 +209,21 @@ HttpServer::~HttpServer() = default;
 Result<int> HttpServer::bind() {
     errno = 0;
     const HttpServerSettings& settings = m_impl->settings;
-    int port = settings.port == 0 ? m_impl->server.bind_to_any_port(settings.host)
-                                  : (m_impl->server.bind_to_port(settings.host, settings.port) ? settings.port : -1);
+    int port = settings.port == 0 ? m_impl->server->bind_to_any_port(settings.host)
+                                  : (m_impl->server->bind_to_port(settings.host, settings.port) ? settings.port : -1);
     if (port < 0) {
         std::string reason = errno == EADDRINUSE ? "the port is already in use" : errno ? std::strerror(errno) : "bind failed";
         return Error{0, "listen_failed", "cannot listen on " + settings.host + ":" + std::to_string(settings.port) + ": " + reason};
     }
+    m_impl->server->lengthen_backlog();
     return port;
 }
 
-void HttpServer::run() { m_impl->server.listen_after_bind(); }
+void HttpServer::run() {
+    m_impl->server->listen_after_bind();
+    m_impl->server->finish();
+}
 
-void HttpServer::stop() { m_impl->server.stop(); }
+void HttpServer::stop() { m_impl->server->stop(); }
 
 }  // namespace halvex

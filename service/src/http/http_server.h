@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "http/connection_limits.h"
 #include "http/http_message.h"
 
 namespace halvex {
@@ -12,8 +13,9 @@ namespace halvex {
 struct HttpServerSettings {
     std::string host = "127.0.0.1";
     int port = 8787;                                     // 0 picks a free port
-    std::size_t worker_threads = 64;                     // one per open keep-alive connection
+    std::size_t worker_threads = 64;                     // requests handled at once; idle connections take none
     std::size_t max_body_bytes = 25 * 1024 * 1024;
+    ConnectionLimits limits;
 };
 
 // Called for every request: fill the response. `rejected_status` is 0 for an ordinary request, or the

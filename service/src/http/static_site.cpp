@@ -8,7 +8,8 @@ namespace halvex {
 
 namespace fs = std::filesystem;
 
-StaticSite::StaticSite(fs::path root) : m_root(fs::weakly_canonical(std::move(root))) {}
+StaticSite::StaticSite(fs::path root, Headers headers)
+    : m_root(fs::weakly_canonical(std::move(root))), m_headers(std::move(headers)) {}
 
 std::string StaticSite::content_type_for(const fs::path& file) {
     static const std::map<std::string, std::string> types = {
@@ -49,6 +50,7 @@ fs::path StaticSite::resolve(const std::string& url_path) const {
 }
 
 void StaticSite::serve(const HttpRequest& request, HttpResponse& response) const {
+    for (const auto& [name, value] : m_headers) response.add_header(name, value);
     fs::path file = resolve(request.path);
     bool is_asset = !file.empty();
     if (!is_asset) file = m_root / "index.html";

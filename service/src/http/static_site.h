@@ -2,16 +2,21 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "http/http_message.h"
 
 namespace halvex {
 
 // Serves the files of the built web deployment. Paths that name no file get index.html, so the
-// single-page application's own routes load it.
+// single-page application's own routes load it. Every reply carries `headers` (the site's security
+// policy).
 class StaticSite {
 public:
-    explicit StaticSite(std::filesystem::path root);
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    explicit StaticSite(std::filesystem::path root, Headers headers = {});
 
     void serve(const HttpRequest& request, HttpResponse& response) const;
 
@@ -21,6 +26,7 @@ private:
     std::filesystem::path resolve(const std::string& url_path) const;
 
     std::filesystem::path m_root;
+    Headers m_headers;
 };
 
 }  // namespace halvex

@@ -2,6 +2,7 @@
 
 #include "accounts/account_rules.h"
 #include "core/clock.h"
+#include "core/rate_window.h"
 #include "crypto/unique_id.h"
 #include "onboarding/trimmed_text.h"
 
@@ -17,7 +18,11 @@ std::optional<std::string> organisation_name_problem(const std::string& name) {
 Result<RegisteredAccount> register_account(const ServiceContext& context, const RegistrationRequest& request) {
     if (auto problem = organisation_name_problem(request.organisation_name)) return bad_request(*problem);
     std::string organisation_name = trimmed(request.organisation_name);
-    auto user = create_password_account(context.users, unique_id(), request.email, request.password, trimmed(request.name));
+    if (auto wait = context.registrations_by_address.try_record(request.client_address))
+        return Error{429, "general_rate_limit_exceeded",
+                     "Too many registrations from your network. Please try again " + retry_phrase(*wait) + "."};
+    auto user = create_password_account(context.users, context.password_hashing, unique_id(), request.email,
+                                        request.password, trimmed(request.name));
     if (!user && user.error().type == "user_already_exists")
         return conflict("An account with this e-mail address already exists. Sign in instead.", "user_already_exists");
     if (!user) return user.error();

@@ -17,6 +17,8 @@ struct RegistrationRequest {
     std::string organisation_name;
     // Stored as the organisation's "workspace_context" when present.
     std::optional<std::string> description;
+    // Where the request came from: registrations are limited per client address.
+    std::string client_address;
 };
 
 struct RegisteredAccount {
@@ -35,7 +37,8 @@ Status create_owned_workspace(const ServiceContext& context, const std::string& 
                               const std::string& organisation_id, const std::string& organisation_name,
                               const std::optional<std::string>& description);
 
-// Creates the account (the account API's e-mail and password rules and hashing), then its
+// Counts the attempt against the client address's registrations (429 beyond the deployment's limit),
+// then creates the account (the account API's e-mail and password rules and hashing), then its
 // organisation and the owner membership the way onboarding writes them, and the workspace context
 // when a description is given. The account comes first, so an address already in use (409, "An
 // account with this e-mail address already exists. …") leaves nothing behind.

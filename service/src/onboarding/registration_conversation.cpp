@@ -28,29 +28,27 @@ RegistrationTurn take_company(RegistrationDraft draft, const std::string& compan
                "Great. Which e-mail address should " + company + "'s workspace use? You will sign in with it.");
 }
 
-RegistrationTurn take_email(const ServiceContext& context, RegistrationDraft draft, const std::string& email) {
+RegistrationTurn take_email(RegistrationDraft draft, const std::string& email) {
     if (email_problem(email))
         return ask(std::move(draft), registration_step::email,
                    "That doesn't look like an e-mail address. Please type it in full, like name@company.com.");
-    if (context.users.find_by_email(email))
-        return ask(std::move(draft), registration_step::email,
-                   "An account with " + email + " already exists. Sign in with it instead, or give me another address.");
     draft.email = email;
     return ask(std::move(draft), registration_step::password,
                "Last step: choose a password for " + email + ". It needs at least 8 characters.");
 }
 
-Result<RegistrationTurn> take_password(const ServiceContext& context, RegistrationDraft draft, const std::string& password) {
+Result<RegistrationTurn> take_password(const ServiceContext& context, RegistrationDraft draft, const std::string& password,
+                                       const std::string& client_address) {
     if (password.size() < min_password_length)
         return ask(std::move(draft), registration_step::password,
                    "That password is too short. Please choose one with at least 8 characters.");
     if (password_problem(password))
         return ask(std::move(draft), registration_step::password,
                    "That password is too long. Please choose one with at most 256 characters.");
-    auto registered = register_account(context, {draft.name, draft.email, password, draft.company, std::string()});
+    auto registered = register_account(context, {draft.name, draft.email, password, draft.company, std::string(), client_address});
     if (!registered && registered.error().type == "user_already_exists")
         return ask(std::move(draft), registration_step::email,
-                   "An account with " + draft.email + " was created meanwhile. Please give me another e-mail address.");
+                   "An account with " + draft.email + " already exists. Sign in with it instead, or give me another address.");
     if (!registered) return registered.error();
     RegistrationTurn turn = ask(std::move(draft), registration_step::done,
                                 "All set! Your account and the " + registered->organisation_name +
@@ -69,12 +67,13 @@ RegistrationTurn opening_turn(bool restarted) {
     return ask({}, registration_step::greet, greeting);
 }
 
-Result<RegistrationTurn> answer_turn(const ServiceContext& context, RegistrationDraft draft, const std::string& answer) {
+Result<RegistrationTurn> answer_turn(const ServiceContext& context, RegistrationDraft draft, const std::string& answer,
+                                     const std::string& client_address) {
     // The password is taken exactly as given; other answers without surrounding spaces.
-    if (draft.step == registration_step::password) return take_password(context, std::move(draft), answer);
+    if (draft.step == registration_step::password) return take_password(context, std::move(draft), answer, client_address);
     std::string text = trimmed(answer);
     if (draft.step == registration_step::company) return take_company(std::move(draft), text);
-    if (draft.step == registration_step::email) return take_email(context, std::move(draft), text);
+    if (draft.step == registration_step::email) return take_email(std::move(draft), text);
     return take_name(std::move(draft), text);
 }
 

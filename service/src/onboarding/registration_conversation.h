@@ -31,7 +31,10 @@ RegistrationTurn opening_turn(bool restarted = false);
 
 // Takes the user's answer to the question of `draft.step`. A valid answer moves to the next question;
 // an invalid one asks again with the reason. The answer to "password" creates the account, its
-// organisation, the owner membership and the workspace context.
-Result<RegistrationTurn> answer_turn(const ServiceContext& context, RegistrationDraft draft, const std::string& answer);
+// organisation, the owner membership and the workspace context; it counts as a registration of
+// `client_address`. Whether an e-mail address is taken is only told then, so the conversation is no
+// faster way to probe addresses than the limited registration itself.
+Result<RegistrationTurn> answer_turn(const ServiceContext& context, RegistrationDraft draft, const std::string& answer,
+                                     const std::string& client_address);
 
 }  // namespace halvex

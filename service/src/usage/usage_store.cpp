@@ -4,6 +4,10 @@
 
 namespace halvex {
 
+std::string UsageStore::account_of(const std::string& organisation_id, const std::string& user_id) {
+    return organisation_id.empty() ? "user:" + user_id : organisation_id;
+}
+
 std::int64_t UsageStore::tokens_used(const std::string& organisation_id, const std::string& month) {
     Connection connection = m_database.connect();
     Statement row = connection.prepare("SELECT tokens_used FROM ai_usage WHERE organisation_id = ? AND month = ?");

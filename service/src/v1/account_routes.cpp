@@ -2,6 +2,7 @@
 
 #include "accounts/account_rules.h"
 #include "core/clock.h"
+#include "core/rate_window.h"
 #include "core/json_body.h"
 #include "crypto/password_hasher.h"
 #include "crypto/unique_id.h"
@@ -30,7 +31,7 @@ Result<User> create_account(const ServiceContext& context, const nlohmann::json&
     if (user_id == "unique()") user_id = unique_id();
     if (!is_valid_custom_id(user_id))
         return invalid_param("userId", "Parameter must contain at most 36 chars. Valid chars are a-z, A-Z, 0-9, period, hyphen, and underscore. Can't start with a special char");
-    return create_password_account(context.users, user_id, email, password, name);
+    return create_password_account(context.users, context.password_hashing, user_id, email, password, name);
 }
 
 void reply_session_cookie(HttpResponse& response, const ServiceContext& context, const std::string& value,
@@ -47,16 +48,28 @@ void create_email_session(const ServiceContext& context, const HttpRequest& requ
                                                            "user_session_already_exists"));
     std::string email = text_member(body, "email");
     std::string password = text_member(body, "password");
-    if (!context.sign_in_limiter.try_attempt(email, request.remote_address))
+    if (auto wait = context.sign_in_limiter.wait_for(email, request.remote_address)) {
+        response.add_header("Retry-After", std::to_string(wait->count()));
         return reply_appwrite_error(response, {429, "general_rate_limit_exceeded",
-                                               "Rate limit for the current endpoint has been exceeded. Please try again after some time."});
+                                               "Too many failed sign-in attempts. Please try again " + retry_phrase(*wait) + "."});
+    }
     auto user = context.users.find_by_email(email);
-    // An unknown address costs one hash too, so response time does not tell which addresses exist.
-    static const std::string unknown_user_hash = PasswordHasher::hash("unknown user");
-    bool valid = PasswordHasher::verify(password, user ? user->password_hash : unknown_user_hash) && user;
-    if (!valid)
+    bool valid = false;
+    {
+        auto turn = context.password_hashing.enter();
+        if (!turn) {
+            response.add_header("Retry-After", "5");
+            return reply_appwrite_error(response, hashing_busy());
+        }
+        // An unknown address costs one hash too, so response time does not tell which addresses exist.
+        static const std::string unknown_user_hash = PasswordHasher::hash("unknown user");
+        valid = PasswordHasher::verify(password, user ? user->password_hash : unknown_user_hash) && user;
+    }
+    if (!valid) {
+        context.sign_in_limiter.record_failure(email, request.remote_address);
         return reply_appwrite_error(response, unauthorized("Invalid credentials. Please check the email and password.",
                                                            "user_invalid_credentials"));
+    }
     NewSession created = context.sessions.create(user->id, request.remote_address);
     std::string value = encode_session_value({user->id, created.secret});
     auto expires = std::chrono::duration_cast<std::chrono::seconds>(SessionStore::lifetime).count();
@@ -82,6 +95,11 @@ void delete_session(const ServiceContext& context, const HttpRequest& request, H
 void register_account_routes(Router& router, const ServiceContext& context) {
     // The routes below capture `context` by reference: it outlives the router.
     router.add("POST", "/v1/account", [&context](HttpRequest& request, HttpResponse& response) {
+        // Accounts come from the registration, which checks for a human and limits each address;
+        // this route creates them only where the service was started with open sign-ups.
+        if (!context.open_sign_ups)
+            return reply_appwrite_error(response, forbidden("Sign-ups are closed on this server. Please register through the Halvex Agent registration instead.",
+                                                            "user_sign_ups_closed"));
         with_body(request, response, [&](const nlohmann::json& body) {
             auto user = create_account(context, body);
             if (!user) return reply_appwrite_error(response, user.error());

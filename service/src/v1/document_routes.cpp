@@ -2,6 +2,7 @@
 #include <map>
 
 #include "core/json_body.h"
+#include "core/json_depth.h"
 #include "crypto/unique_id.h"
 #include "v1/appwrite_reply.h"
 #include "v1/v1_caller.h"
@@ -52,7 +53,7 @@ Result<nlohmann::json> document_data(const nlohmann::json& body) {
     auto data = body.find("data");
     if (data == body.end() || data->is_null()) return nlohmann::json::object();
     if (data->is_string()) {
-        nlohmann::json parsed = nlohmann::json::parse(data->get<std::string>(), nullptr, false);
+        nlohmann::json parsed = parse_outside_json(data->get<std::string>());
         if (!parsed.is_object()) return bad_request("Invalid `data` param: Value must be a valid JSON object");
         return document_data({{"data", parsed}});
     }
@@ -98,7 +99,7 @@ void update_document(const ServiceContext& context, const DocumentTarget& target
     if (!existing) return reply_appwrite_error(response, document_missing());
     nlohmann::json updated = existing->data;
     for (const auto& [name, value] : changes->items()) updated[name] = value;
-    Status allowed = target.rules->may_update(target.caller.user_id, updated);
+    Status allowed = target.rules->may_update(target.caller.user_id, existing->data, updated);
     if (!allowed) return reply_appwrite_error(response, allowed.error());
     auto document = context.documents.update(target.rules->name(), id, *changes);
     if (!document) return reply_appwrite_error(response, document.error());

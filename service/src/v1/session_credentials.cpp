@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_body.h"
+#include "core/json_depth.h"
 #include "crypto/base64.h"
 
 namespace halvex {
@@ -25,7 +26,7 @@ std::string cookie_value(const std::string& cookie_header, const std::string& na
 }
 
 std::string fallback_value(const std::string& header, const std::string& name) {
-    nlohmann::json fallback = nlohmann::json::parse(header, nullptr, false);
+    nlohmann::json fallback = parse_outside_json(header);
     return fallback.is_object() ? text_member(fallback, name.c_str()) : std::string();
 }
 
@@ -40,7 +41,7 @@ std::string encode_session_value(const SessionCredentials& credentials) {
 std::optional<SessionCredentials> decode_session_value(const std::string& value) {
     auto decoded = base64_decode(value);
     if (!decoded) return std::nullopt;
-    nlohmann::json parsed = nlohmann::json::parse(*decoded, nullptr, false);
+    nlohmann::json parsed = parse_outside_json(*decoded);
     if (!parsed.is_object()) return std::nullopt;
     SessionCredentials credentials{text_member(parsed, "id"), text_member(parsed, "secret")};
     if (credentials.user_id.empty() || credentials.secret.empty()) return std::nullopt;

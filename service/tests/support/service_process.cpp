@@ -40,7 +40,9 @@ CompletedRun run_service_command(const std::vector<std::string>& arguments) {
     return run;
 }
 
-ServiceProcess::ServiceProcess(std::vector<std::string> extra_arguments) : m_extra_arguments(std::move(extra_arguments)) {
+ServiceProcess::ServiceProcess(std::vector<std::string> extra_arguments, SignUps sign_ups)
+    : m_extra_arguments(std::move(extra_arguments)) {
+    if (sign_ups == SignUps::open) m_extra_arguments.push_back("--open-sign-ups");
     std::string pattern = (fs::temp_directory_path() / "halvex-service-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     m_root = pattern;

@@ -18,9 +18,12 @@ struct CompletedRun {
 // Runs halvex-service with `arguments` (after the default deployment profile) and waits for it to end.
 CompletedRun run_service_command(const std::vector<std::string>& arguments);
 
+// Whether the account API creates plain accounts: most tests make their users that way.
+enum class SignUps { open, closed };
+
 class ServiceProcess {
 public:
-    explicit ServiceProcess(std::vector<std::string> extra_arguments = {});
+    explicit ServiceProcess(std::vector<std::string> extra_arguments = {}, SignUps sign_ups = SignUps::open);
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;

@@ -1,0 +1,25 @@
+// Feeds arbitrary text to the readers of stored values: a spreadsheet cell, a JSON member holding it,
+// and the document queries of a request. None may crash; each typed value keeps its invariants.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/json_depth.h"
+#include "datasets/dataset_value.h"
+#include "documents/document_query.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    halvex::DatasetValue cell = halvex::parse_dataset_value(text);
+    if (cell.kind == halvex::DatasetValue::Kind::number && !std::isfinite(cell.number)) std::abort();
+    if (cell.present() && cell.text.empty()) std::abort();
+
+    nlohmann::json member = halvex::parse_outside_json(text);
+    if (!member.is_discarded()) halvex::dataset_value_of(member);
+
+    auto queries = halvex::parse_document_queries({text});
+    if (!queries && queries.error().status != 400) std::abort();
+    return 0;
+}
