@@ -10,6 +10,9 @@
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
+#include "notifications/insight_digest.h"
+#include "notifications/notification_channels.h"
+#include "reports/report_store.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
@@ -35,6 +38,9 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    ReportStore& reports;
+    NotificationChannels& notifications;
+    DigestDeliveries& digests;
 };
 
 }  // namespace halvex

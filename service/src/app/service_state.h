@@ -40,6 +40,9 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    ReportStore m_reports;
+    NotificationChannels m_notifications;
+    DigestDeliveries m_digests;
     ServiceContext m_context;
 };
 
