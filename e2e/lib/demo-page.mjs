@@ -8,14 +8,14 @@ import { signInPage } from './sign-in.mjs'
  * holds the demo workspace and `page` is a page signed in as its user. `close()` stops everything; it
  * is safe after a partial start.
  */
-async function openRun({ demo }) {
+async function openRun({ demo, serviceEnv }) {
   const opened = { service: undefined, browser: undefined, page: undefined, session: undefined }
   opened.close = async () => {
     await opened.browser?.close()
     await opened.service?.stop()
   }
   try {
-    opened.service = await startService({ seedDemo: demo })
+    opened.service = await startService({ seedDemo: demo, env: serviceEnv ? await serviceEnv() : {} })
     opened.browser = await launchBrowser()
     if (demo) {
       opened.page = await opened.browser.newPage()
@@ -36,10 +36,11 @@ export function openDemoPage() {
 /**
  * Opens a run before the file's tests and closes it after them; the returned object is filled in
  * once the run is open (`service`, `browser`, and with `demo` also `page` and `session`).
+ * `serviceEnv`, when given, is called first and its environment settings go to the service.
  */
-export function useRun({ demo = false } = {}) {
+export function useRun({ demo = false, serviceEnv } = {}) {
   const run = {}
-  before(async () => Object.assign(run, await openRun({ demo })))
+  before(async () => Object.assign(run, await openRun({ demo, serviceEnv })))
   after(() => run.close?.())
   return run
 }

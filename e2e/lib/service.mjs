@@ -15,13 +15,14 @@ function seedDemo(dataDir) {
 
 /**
  * Starts a real halvex-service with a fresh data folder and waits until it answers. With
- * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`.
+ * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`; `env` adds
+ * environment settings (such as a loopback Telegram bot API) to the service's own.
  */
-export async function startService({ seedDemo: withDemo = false } = {}) {
+export async function startService({ seedDemo: withDemo = false, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'halvex-e2e-'))
   const demo = withDemo ? seedDemo(dataDir) : undefined
   const args = ['--port', String(E2E_PORT), '--data', dataDir, '--static', e2eDist, '--deploy', e2eProfile]
-  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] })
+  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } })
   let output = ''
   child.stdout.on('data', (d) => (output += d))
   child.stderr.on('data', (d) => (output += d))
