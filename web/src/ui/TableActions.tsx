@@ -17,7 +17,7 @@ export function TableActions({ table, title }: { table: () => TableData; title: 
   }
   return (
     <div className="flex justify-end gap-1">
-      <button type="button" className={ACTION_CLASSES} onClick={copy}>
+      <button type="button" className={ACTION_CLASSES} aria-label="Copy table" onClick={copy}>
         {copied ? <Check aria-hidden="true" className="size-3.5" /> : <Copy aria-hidden="true" className="size-3.5" />}
         {copied ? 'Copied' : 'Copy'}
       </button>
