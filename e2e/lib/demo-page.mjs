@@ -8,14 +8,14 @@ import { signInPage } from './sign-in.mjs'
  * holds the demo workspace and `page` is a page signed in as its user. `close()` stops everything; it
  * is safe after a partial start.
  */
-async function openRun({ demo, openSignUps = false }) {
+async function openRun({ demo, openSignUps = false, serviceEnv }) {
   const opened = { service: undefined, browser: undefined, page: undefined, session: undefined }
   opened.close = async () => {
     await opened.browser?.close()
     await opened.service?.stop()
   }
   try {
-    opened.service = await startService({ seedDemo: demo, openSignUps })
+    opened.service = await startService({ seedDemo: demo, openSignUps, env: serviceEnv ? await serviceEnv() : {} })
     opened.browser = await launchBrowser()
     if (demo) {
       opened.page = await opened.browser.newPage()
@@ -36,11 +36,12 @@ export function openDemoPage() {
 /**
  * Opens a run before the file's tests and closes it after them; the returned object is filled in
  * once the run is open (`service`, `browser`, and with `demo` also `page` and `session`). With
- * `openSignUps`, tests may create plain accounts through the account API.
+ * `openSignUps`, tests may create plain accounts through the account API. `serviceEnv`, when given,
+ * is called first and its environment settings go to the service.
  */
-export function useRun({ demo = false, openSignUps = false } = {}) {
+export function useRun({ demo = false, openSignUps = false, serviceEnv } = {}) {
   const run = {}
-  before(async () => Object.assign(run, await openRun({ demo, openSignUps })))
+  before(async () => Object.assign(run, await openRun({ demo, openSignUps, serviceEnv })))
   after(() => run.close?.())
   return run
 }

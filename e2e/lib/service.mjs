@@ -16,14 +16,15 @@ function seedDemo(dataDir) {
 /**
  * Starts a real halvex-service with a fresh data folder and waits until it answers. With
  * `seedDemo`, the demo workspace exists first and its sign-in is returned as `demo`. With
- * `openSignUps`, the account API creates plain accounts (POST /v1/account) as well.
+ * `openSignUps`, the account API creates plain accounts (POST /v1/account) as well; `env` adds
+ * environment settings (such as a loopback Telegram bot API) to the service's own.
  */
-export async function startService({ seedDemo: withDemo = false, openSignUps = false } = {}) {
+export async function startService({ seedDemo: withDemo = false, openSignUps = false, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'halvex-e2e-'))
   const demo = withDemo ? seedDemo(dataDir) : undefined
   const args = ['--port', String(E2E_PORT), '--data', dataDir, '--static', e2eDist, '--deploy', e2eProfile]
   if (openSignUps) args.push('--open-sign-ups')
-  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] })
+  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } })
   let output = ''
   child.stdout.on('data', (d) => (output += d))
   child.stderr.on('data', (d) => (output += d))

@@ -6,6 +6,7 @@
 #include "agent/column_finder.h"
 #include "agent/question_intent.h"
 #include "agent/record_answers.h"
+#include "agent/report_answer.h"
 #include "agent/workspace_answers.h"
 
 namespace halvex {
@@ -96,7 +97,8 @@ std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const An
     QuestionIntent intent = intent_of(words);
     StepRunner steps(request, observer);
     AnalystAnswer answer;
-    switch (intent.intent) {
+    if (asks_for_report(words)) steps.run("create_report", [&] { answer = answer_report_request(words, request, workspace); });
+    else switch (intent.intent) {
         case Intent::sources: steps.run(list_data_sources, [&] { answer = answer_sources(workspace.records()); }); break;
         case Intent::plan_usage: steps.run(plan_usage, [&] { answer = answer_plan_usage(workspace.usage()); }); break;
         case Intent::workspace: steps.run(workspace_profile, [&] { answer = answer_workspace(workspace.workspace_context()); }); break;

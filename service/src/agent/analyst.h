@@ -16,6 +16,7 @@ struct AnalystWorkspace {
     std::function<OrganisationRecords()> records;
     std::function<nlohmann::json()> workspace_context;  // the "workspace_context" value, or null
     std::function<nlohmann::json()> usage;              // the plan and usage summary
+    std::function<void(const nlohmann::json&)> save_report;  // keeps a structured result as a saved report
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).

@@ -5,6 +5,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "audit/service_action.h"
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "datasets/organisation_records.h"
@@ -43,6 +44,12 @@ nlohmann::json usage_of(const ServiceContext& context, const std::string& organi
     return usage_summary(plan, context.usage.tokens_used(organisation_id, utc_month(now_ms())));
 }
 
+// Keeps the analyst's report for the user and notes it in the action log.
+void save_report(const ServiceContext& context, const std::string& user_id, const std::string& organisation_id, const nlohmann::json& report) {
+    SavedReport saved = context.reports.save({"", user_id, organisation_id, text_member(report, "title"), text_member(report, "period"), report.dump(), 0});
+    record_service_action(context.audit, user_id, organisation_id, "report.saved", saved.title, "Saved the report \"" + saved.title + "\".");
+}
+
 AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id) {
     return {
         [&context, user_id = caller.user_id, organisation_id] {
@@ -53,6 +60,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
         [&context, organisation_id] {
             return organisation_id.empty() ? usage_summary(plan_named(""), 0) : usage_of(context, organisation_id);
         },
+        [&context, user_id = caller.user_id, organisation_id](const nlohmann::json& report) { save_report(context, user_id, organisation_id, report); },
     };
 }
 

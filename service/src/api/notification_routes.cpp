@@ -1,40 +1,74 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "audit/service_action.h"
+#include "core/clock.h"
 #include "core/json_body.h"
 #include "notifications/delivery_channels.h"
+#include "notifications/insight_digest.h"
 #include "notifications/stored_preferences.h"
 
 namespace halvex {
 
 namespace {
 
-// Replies of the Telegram calls: the bot is not configured, so there are no chats to read or take over.
-void reply_telegram_unavailable(HttpResponse& response) {
-    response.set_json(200, {{"ok", false},
-                            {"error", delivery_unavailable_reason(DeliveryChannel::telegram)},
-                            {"chats", nlohmann::json::array()}});
+constexpr std::size_t digest_insight_scan = 200;
+
+std::string account_email(const ServiceContext& context, const ApiCaller& caller) {
+    auto user = context.users.find_by_id(caller.user_id);
+    return user ? user->email : std::string();
+}
+
+nlohmann::json chats_reply(const TelegramChats& found) {
+    nlohmann::json chats = nlohmann::json::array();
+    for (const TelegramChat& chat : found.chats) {
+        nlohmann::json entry = {{"id", chat.id}, {"title", chat.title}};
+        if (!chat.username.empty()) entry["username"] = chat.username;
+        chats.push_back(entry);
+    }
+    nlohmann::json reply = {{"ok", found.ok}, {"chats", chats}};
+    if (!found.ok) reply["error"] = found.error;
+    return reply;
 }
 
 void channel_status(const ServiceContext& context, const ApiCaller& caller, HttpResponse& response) {
+    bool telegram = context.notifications.configured(DeliveryChannel::telegram);
     response.set_json(200, {{"preferences", stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids)},
-                            {"channels", {{"email", false}, {"telegram", false}, {"telegramBot", ""}}}});
+                            {"channels",
+                             {{"email", context.notifications.configured(DeliveryChannel::email)},
+                              {"telegram", telegram},
+                              {"telegramBot", telegram ? context.notifications.telegram().user_name() : ""}}}});
 }
 
-void send_test(const nlohmann::json& body, HttpResponse& response) {
+// Sends a test message on one channel to the address or chat in `overrides` (the form as the user
+// sees it), falling back to the account's e-mail.
+void send_test(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     auto channel = delivery_channel_named(text_member(body, "channel"));
     if (!channel) return reply_api_error(response, 400, "channel must be \"email\" or \"telegram\".");
-    response.set_json(200, {{"ok", false}, {"error", delivery_unavailable_reason(*channel)}});
+    nlohmann::json preferences = body.contains("overrides") && body["overrides"].is_object()
+                                     ? body["overrides"]
+                                     : stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids);
+    Status sent = context.notifications.deliver(*channel, recipient_of(preferences, account_email(context, caller)),
+                                                "Halvex test notification",
+                                                "This is a test message from Halvex. New insights will arrive here.");
+    if (!sent) return response.set_json(200, {{"ok", false}, {"error", sent.error().message}});
+    response.set_json(200, {{"ok", true}});
 }
 
-// Sends today's unsent insights on every channel the stored preferences turn on; a channel that
-// cannot deliver adds its reason to `errors`.
+// Sends today's unsent insights on every channel the stored preferences turn on.
 void send_digest(const ServiceContext& context, const ApiCaller& caller, HttpResponse& response) {
-    auto channels = enabled_channels(stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids));
-    nlohmann::json errors = nlohmann::json::array();
-    if (channels.empty()) errors.push_back("No delivery channel is enabled. Turn on Email or Telegram and save your notification settings.");
-    for (DeliveryChannel channel : channels) errors.push_back(delivery_unavailable_reason(channel));
-    response.set_json(200, {{"ok", false}, {"sent", 0}, {"errors", errors}});
+    nlohmann::json preferences = stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids);
+    std::vector<Insight> insights;
+    std::string organisation_id = caller.organisation_ids.empty() ? "" : caller.organisation_ids.front();
+    if (!organisation_id.empty()) insights = context.insights.latest(organisation_id, digest_insight_scan);
+    DigestOutcome outcome = send_insight_digest(context.notifications, context.digests, insights, caller.user_id, enabled_channels(preferences),
+                                                recipient_of(preferences, account_email(context, caller)), now_ms());
+    if (outcome.sent > 0)
+        record_service_action(context.audit, caller.user_id, organisation_id, "notification.digest_sent", "notifications",
+                              "Sent a digest of " + std::to_string(outcome.insights) + " insight(s) to " + std::to_string(outcome.sent) +
+                                  " channel(s).",
+                              outcome.errors.empty() ? "completed" : "partial");
+    response.set_json(200, {{"ok", outcome.errors.empty()}, {"sent", outcome.sent}, {"errors", outcome.errors}});
 }
 
 }  // namespace
@@ -44,14 +78,16 @@ void register_notification_routes(Router& router, const ServiceContext& context)
                    channel_status(context, caller, response);
                }));
     router.add("POST", "/api/notifications/test",
-               authenticated_with_body(context, [](const ApiCaller&, const nlohmann::json& body, HttpResponse& response) {
-                   send_test(body, response);
+               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                   send_test(context, caller, body, response);
                }));
     router.add("GET", "/api/notifications/telegram/chats",
-               authenticated(context, [](const ApiCaller&, HttpRequest&, HttpResponse& response) { reply_telegram_unavailable(response); }));
+               authenticated(context, [&context](const ApiCaller&, HttpRequest&, HttpResponse& response) {
+                   response.set_json(200, chats_reply(context.notifications.telegram().chats()));
+               }));
     router.add("POST", "/api/notifications/telegram/relink",
-               authenticated_with_body(context, [](const ApiCaller&, const nlohmann::json&, HttpResponse& response) {
-                   reply_telegram_unavailable(response);
+               authenticated_with_body(context, [&context](const ApiCaller&, const nlohmann::json&, HttpResponse& response) {
+                   response.set_json(200, chats_reply(context.notifications.telegram().take_over()));
                }));
     router.add("POST", "/api/notifications/digest",
                authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json&, HttpResponse& response) {

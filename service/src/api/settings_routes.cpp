@@ -1,6 +1,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "audit/service_action.h"
 #include "api/query_number.h"
 #include "core/clock.h"
 #include "core/json_body.h"
@@ -68,6 +69,7 @@ void store_setting(const ServiceContext& context, const ApiCaller& caller, const
     Status allowed = check_scope(caller, user_id, organisation_id);
     if (!allowed) return reply_api_error(response, allowed.error());
     SettingRecord record = context.settings.upsert(user_id, organisation_id, key, body["settingValue"].dump());
+    record_service_action(context.audit, caller.user_id, organisation_id, "settings.update", key, "Saved the setting " + key + ".");
     response.set_json(200, {{"document", setting_json(record)}});
 }
 

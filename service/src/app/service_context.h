@@ -12,6 +12,9 @@
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
+#include "notifications/insight_digest.h"
+#include "notifications/notification_channels.h"
+#include "reports/report_store.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
@@ -37,6 +40,9 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    ReportStore& reports;
+    NotificationChannels& notifications;
+    DigestDeliveries& digests;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

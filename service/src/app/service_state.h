@@ -46,6 +46,9 @@ private:
     PasswordHashGate m_password_hashing;
     RateWindow m_registrations_by_address;
     RateWindow m_verification_tokens_by_address;
+    ReportStore m_reports;
+    NotificationChannels m_notifications;
+    DigestDeliveries m_digests;
     ServiceContext m_context;
 };
 

@@ -142,6 +142,26 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
     )sql",
+    // Reports the analyst saved for a user, and which insights each user's digest already carried.
+    R"sql(
+    CREATE TABLE reports (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        id TEXT NOT NULL UNIQUE,
+        user_id TEXT NOT NULL,
+        organisation_id TEXT NOT NULL DEFAULT '',
+        title TEXT NOT NULL,
+        period TEXT NOT NULL DEFAULT '',
+        report_json TEXT NOT NULL,
+        created_at INTEGER NOT NULL
+    );
+    CREATE INDEX reports_by_owner ON reports(user_id, seq);
+    CREATE TABLE digest_deliveries (
+        user_id TEXT NOT NULL,
+        insight_id TEXT NOT NULL,
+        sent_at INTEGER NOT NULL,
+        PRIMARY KEY (user_id, insight_id)
+    );
+    )sql",
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 import { Copy, ExternalLink } from 'lucide-react'
 import { PORTAL_URL } from '../core/settings'
+import { RichResultPanel } from '../reports/RichResultPanel'
 import type { ChatMessage } from './chat-message'
 import { usageLine } from './message-format'
 
@@ -24,12 +25,13 @@ function SourceChips({ sources }: { sources: NonNullable<ChatMessage['sources']>
   )
 }
 
-/** What follows a finished answer: its sources, Copy, Open in portal and its usage line. */
+/** What follows a finished answer: its sources, its structured result, Copy, Open in portal and its usage line. */
 export function AnswerFooter({ message }: { message: ChatMessage }) {
   const details = usageLine(message)
   return (
     <>
       {message.sources && <SourceChips sources={message.sources} />}
+      {message.richResponse && <RichResultPanel result={message.richResponse} />}
       <div className="flex items-center gap-1 text-xs text-muted-foreground">
         <button type="button" title="Copy" aria-label="Copy" className={ACTION_CLASSES} onClick={() => copyToClipboard(message.content)}>
           <Copy aria-hidden="true" className="size-3.5" />

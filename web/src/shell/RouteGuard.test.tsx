@@ -49,9 +49,9 @@ describe('route guard', () => {
     expect(screen.getByText('This page is coming in a later update.')).toBeInTheDocument()
     const membershipLookups = backend.appwrite.state.membershipLookups.length
 
-    await userEvent.click(screen.getByRole('link', { name: 'Reports' }))
-    expect(await screen.findByRole('heading', { name: 'Reports' })).toBeInTheDocument()
-    expect(router.state.location.pathname).toBe('/reports')
+    await userEvent.click(screen.getByRole('link', { name: 'Integrations' }))
+    expect(await screen.findByRole('heading', { name: 'Integrations' })).toBeInTheDocument()
+    expect(router.state.location.pathname).toBe('/integrations')
     expect(backend.appwrite.state.membershipLookups).toHaveLength(membershipLookups)
   })
 })

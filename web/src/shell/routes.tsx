@@ -6,6 +6,7 @@ import { ChatPage } from '../conversations/ChatPage'
 import { SessionsPage } from '../conversations/SessionsPage'
 import { AiFeedPage } from '../insights/AiFeedPage'
 import { AppLayout } from './AppLayout'
+import { ReportsRoute, SettingsRoute } from './lazy-pages'
 import { PendingPage } from './PendingPage'
 import { RouteGuard } from './RouteGuard'
 
@@ -33,8 +34,8 @@ export const appRoutes: RouteObject[] = [
           { path: '/data', element: <PendingPage title="Data" /> },
           { path: '/integrations', element: <PendingPage title="Integrations" /> },
           { path: '/knowledge', element: <PendingPage title="Knowledge" /> },
-          { path: '/reports', element: <PendingPage title="Reports" /> },
-          { path: '/settings', element: <PendingPage title="Settings" /> },
+          { path: '/reports', element: <ReportsRoute /> },
+          { path: '/settings', element: <SettingsRoute /> },
         ],
       },
     ],

@@ -2,15 +2,20 @@ import { memo, type ReactElement } from 'react'
 import Markdown, { defaultUrlTransform, type Components } from 'react-markdown'
 import remarkGfm from 'remark-gfm'
 import { cx } from './class-names'
+import { tableDataFromTree } from './hast-table'
+import { TableActions } from './TableActions'
 
 const REMARK_PLUGINS = [remarkGfm]
 
 /** Links leave the app: they open in a new window (the system browser in the desktop host). */
 const COMPONENTS: Components = {
   a: ({ node: _node, ...props }) => <a {...props} target="_blank" rel="noreferrer" />,
-  table: ({ node: _node, ...props }) => (
-    <div className="my-3 overflow-x-auto">
-      <table {...props} />
+  table: ({ node, ...props }) => (
+    <div className="my-3">
+      <TableActions table={() => tableDataFromTree(node)} title="table" />
+      <div className="overflow-x-auto">
+        <table {...props} />
+      </div>
     </div>
   ),
 }

@@ -1,0 +1,75 @@
+import { after, test } from 'node:test'
+import assert from 'node:assert/strict'
+import { startBotApi } from '../lib/bot-api.mjs'
+import { useRun } from '../lib/demo-page.mjs'
+
+const TOKEN = '999:e2e-token'
+let bot
+const run = useRun({
+  demo: true,
+  serviceEnv: async () => {
+    bot = await startBotApi({ token: TOKEN, chats: [{ id: 5150, type: 'private', first_name: 'Ada', username: 'ada' }] })
+    return { TELEGRAM_API_URL: bot.url, TELEGRAM_BOT_TOKEN: TOKEN }
+  },
+})
+after(() => bot?.close())
+
+const banner = (text) => run.page.getByText(text, { exact: true }).waitFor()
+
+async function storedSetting(key, scope) {
+  const query = new URLSearchParams({ ...scope, settingKey: key })
+  const reply = await fetch(`${run.service.url}/api/settings?${query}`, { headers: { 'X-Appwrite-JWT': await run.session.jwt() } })
+  const [record] = (await reply.json()).documents
+  return record && JSON.parse(record.setting_value)
+}
+
+async function openSettings() {
+  await run.page.goto(`${run.service.url}/#/settings`)
+  await run.page.getByRole('heading', { name: 'Profile' }).waitFor()
+}
+
+test('an empty display name saves the e-mail local part, and the business context is stored', async () => {
+  await openSettings()
+  const name = run.page.getByRole('textbox', { name: 'Display name' })
+  await name.fill('   ')
+  await run.page.getByRole('button', { name: 'Save profile' }).click()
+  await banner('Profile updated.')
+  assert.equal(await name.inputValue(), 'demo')
+
+  const organisationId = (await run.page.getByText(/^ID: /).textContent()).slice(4)
+  await run.page.getByRole('textbox', { name: 'What does your business do?' }).fill('We sell outdoor gear online and in two shops.')
+  await run.page.getByRole('button', { name: 'Save business context' }).click()
+  await banner('Business context saved. Halvex will use it to tailor analysis and suggestions.')
+  const context = await storedSetting('workspace_context', { organisationId })
+  assert.equal(context.description, 'We sell outdoor gear online and in two shops.')
+  assert.equal(context.companyName, 'Harbour Lane Outfitters')
+})
+
+test('notification switches save at once, "Find my chat" links the one chat and "Send test message" reaches it', async () => {
+  await openSettings()
+  await run.page.getByText('Telegram: ').getByText('@HalvexE2eBot').waitFor()
+  const proactive = run.page.getByRole('switch', { name: 'Proactive insights and alerts' })
+  const desktop = run.page.getByRole('switch', { name: 'Desktop notifications' })
+  await proactive.click()
+  await banner('Notification preferences saved.')
+  assert.equal(await proactive.getAttribute('aria-checked'), 'false')
+  assert.ok(await desktop.isDisabled())
+  await proactive.click()
+  await banner('Notification preferences saved.')
+  assert.ok(await desktop.isEnabled())
+
+  await run.page.getByRole('button', { name: 'Find my chat' }).click()
+  await banner('Linked Ada. Click Save notification settings to keep it.')
+  assert.equal(await run.page.getByRole('textbox', { name: 'Telegram chat ID' }).inputValue(), '5150')
+  assert.equal(await run.page.getByRole('switch', { name: 'Telegram enabled' }).getAttribute('aria-checked'), 'true')
+
+  await run.page.getByRole('button', { name: 'Send test message' }).click()
+  await banner('Test telegram notification sent.')
+  assert.equal(bot.sent.length, 1)
+  assert.equal(bot.sent[0].chat_id, '5150')
+
+  // The test saved the form first, so the linked chat survives a reload.
+  await run.page.getByRole('button', { name: 'Reload' }).click()
+  await run.page.getByRole('heading', { name: 'Profile' }).waitFor()
+  assert.equal(await run.page.getByRole('textbox', { name: 'Telegram chat ID' }).inputValue(), '5150')
+})

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "agent/analyst.h"
+#include "agent/question_words.h"
+
+namespace halvex {
+
+// Whether the question asks for a report to be made ("create a report from my latest sales data").
+bool asks_for_report(const Words& words);
+
+// The structured result of a report over the chosen source: the overview's figures, tables and
+// charts, the latest month-over-month change, key insights and recommended next steps, all computed
+// from the stored records. Null when there is no data to report on.
+nlohmann::json build_report(const Words& words, const AnalystRequest& request, const OrganisationRecords& records);
+
+// Builds the report, saves it through the workspace and says so with its title; without data, says
+// what to import instead.
+AnalystAnswer answer_report_request(const Words& words, const AnalystRequest& request, const AnalystWorkspace& workspace);
+
+}  // namespace halvex

@@ -1,0 +1,121 @@
+import { FileText, RefreshCw, Sparkles, TriangleAlert } from 'lucide-react'
+import { useCallback, useEffect, useState } from 'react'
+import { useNavigate } from 'react-router'
+import { downloadText } from '../ui/table-export'
+import { ReportCard } from './ReportCard'
+import { ReportViewer } from './ReportViewer'
+import { reportFileName } from './report-records'
+import type { Report } from './report-types'
+import { deleteReport, loadReports } from './reports-api'
+
+const CREATE_REPORT_QUESTION =
+  'Create a business report from my live workspace data. First inspect the available sources and decide the most useful metrics, trends, anomalies, and recommendations. Show the report in chat and save it to Reports when complete. Ask me a concise question only if you need a decision before proceeding.'
+
+const ACTION = 'inline-flex items-center gap-2 rounded-md border border-border px-3 py-1.5 text-sm font-medium hover:bg-accent disabled:opacity-50'
+
+function messageOf(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback
+}
+
+function download(report: Report): void {
+  downloadText(reportFileName(report.title), report.content, 'text/markdown;charset=utf-8')
+}
+
+/** Saved reports: list, view as Markdown, download and delete. */
+export function ReportsPage() {
+  const navigate = useNavigate()
+  const [reports, setReports] = useState<Report[]>([])
+  const [loading, setLoading] = useState(true)
+  const [error, setError] = useState('')
+  const [viewing, setViewing] = useState<Report | null>(null)
+  const [deleting, setDeleting] = useState<string | null>(null)
+
+  // Lists the reports; the caller has already set the loading state.
+  const request = useCallback(
+    () =>
+      loadReports()
+        .then((loaded) => (loaded === null ? setError('Sign in to view your reports.') : setReports(loaded)))
+        .catch((loadError: unknown) => setError(messageOf(loadError, 'Failed to load reports')))
+        .finally(() => setLoading(false)),
+    [],
+  )
+
+  useEffect(() => {
+    void request()
+  }, [request])
+
+  const load = () => {
+    setLoading(true)
+    setError('')
+    void request()
+  }
+
+  const remove = async (report: Report) => {
+    if (!window.confirm(`Delete “${report.title}”? This cannot be undone.`)) return
+    setDeleting(report.id)
+    setError('')
+    try {
+      await deleteReport(report)
+      setReports((current) => current.filter((entry) => entry !== report))
+      setViewing((current) => (current === report ? null : current))
+    } catch (deleteError) {
+      setError(messageOf(deleteError, 'Failed to delete the report'))
+    } finally {
+      setDeleting(null)
+    }
+  }
+
+  return (
+    <div className="mx-auto flex max-w-5xl flex-col gap-6 p-6">
+      <header className="flex flex-wrap items-start justify-between gap-4">
+        <div>
+          <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight">
+            <FileText aria-hidden="true" className="size-6" />
+            Reports
+          </h1>
+          <p className="mt-1 text-sm text-muted-foreground">Review saved reports or ask Halvex to create one in chat.</p>
+        </div>
+        <div className="flex gap-2">
+          <button type="button" className={ACTION} disabled={loading} onClick={load}>
+            <RefreshCw aria-hidden="true" className={`size-4 ${loading ? 'animate-spin' : ''}`} />
+            Refresh
+          </button>
+          <button
+            type="button"
+            className={`${ACTION} border-primary bg-primary text-primary-foreground hover:bg-primary/90`}
+            onClick={() => navigate(`/?q=${encodeURIComponent(CREATE_REPORT_QUESTION)}`)}
+          >
+            <Sparkles aria-hidden="true" className="size-4" />
+            Create with Halvex
+          </button>
+        </div>
+      </header>
+      {error && (
+        <div role="alert" className="flex items-start gap-2 rounded-lg border border-amber-200 bg-amber-50 p-3 text-sm text-amber-900">
+          <TriangleAlert aria-hidden="true" className="mt-0.5 size-4 shrink-0" />
+          <span>{error}</span>
+        </div>
+      )}
+      {loading && reports.length === 0 && <p className="text-sm text-muted-foreground">Loading reports...</p>}
+      {!loading && !error && reports.length === 0 && (
+        <div className="rounded-xl border border-dashed border-border p-8 text-center">
+          <p className="font-medium">No saved reports yet</p>
+          <p className="mt-1 text-sm text-muted-foreground">Ask Halvex in chat to analyze your data and create a report.</p>
+        </div>
+      )}
+      <div className="grid gap-4 md:grid-cols-2">
+        {reports.map((report) => (
+          <ReportCard
+            key={`${report.legacy ? 'legacy' : 'listed'}:${report.id}`}
+            report={report}
+            deleting={deleting === report.id}
+            onView={() => setViewing(report)}
+            onDownload={() => download(report)}
+            onDelete={() => void remove(report)}
+          />
+        ))}
+      </div>
+      {viewing && <ReportViewer report={viewing} onClose={() => setViewing(null)} onDownload={() => download(viewing)} />}
+    </div>
+  )
+}

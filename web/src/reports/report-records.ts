@@ -1,0 +1,70 @@
+import { fileNameFromTitle } from '../ui/file-name'
+import { reportToMarkdown } from './report-markdown'
+import { displayText, firstPresent, isRecord, type Report } from './report-types'
+
+/** A listed report document as the page holds it. */
+export function reportFromDocument(document: Record<string, unknown>, now: () => string = () => new Date().toISOString()): Report {
+  const period = displayText(document.period)
+  const title = displayText(document.title) || 'Halvex report'
+  const body = firstPresent(document, ['report_json', 'reportJson']) ?? document
+  return {
+    id: displayText(firstPresent(document, ['$id', 'id'])),
+    title,
+    period,
+    content: reportToMarkdown(body, title, period),
+    createdAt: displayText(firstPresent(document, ['created_at', 'createdAt', '$createdAt'])) || now(),
+  }
+}
+
+/** An entry of the older settings-based store. */
+export function reportFromLegacy(entry: Record<string, unknown>): Report {
+  return {
+    id: displayText(entry.id),
+    title: displayText(entry.title) || 'Halvex report',
+    period: displayText(entry.period),
+    content: displayText(entry.content),
+    createdAt: displayText(entry.createdAt),
+    legacy: true,
+  }
+}
+
+function timeOf(report: Report): number {
+  const time = Date.parse(report.createdAt)
+  return Number.isNaN(time) ? 0 : time
+}
+
+/**
+ * The listed reports with the legacy entries whose ids they do not already hold (a listed report
+ * wins over a legacy one of the same id), newest first.
+ */
+export function mergeReports(documents: unknown[], legacyEntries: unknown[]): Report[] {
+  const listed = documents.filter(isRecord).map((document) => reportFromDocument(document))
+  const ids = new Set(listed.map((report) => report.id))
+  const legacy = legacyEntries
+    .filter(isRecord)
+    .map(reportFromLegacy)
+    .filter((report) => !ids.has(report.id))
+  return [...listed, ...legacy].sort((a, b) => timeOf(b) - timeOf(a))
+}
+
+/** The file name of a report's download: the title as a lower-case slug, "report" when none is left. */
+export function reportFileName(title: string): string {
+  return fileNameFromTitle(title, 'report', 'md')
+}
+
+const EXCERPT_LENGTH = 220
+
+/** A card's preview: the Markdown without its marks, white space collapsed, at most 220 characters. */
+export function reportExcerpt(content: string): string {
+  return content
+    .replace(/[#*`>|-]/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim()
+    .slice(0, EXCERPT_LENGTH)
+}
+
+/** The report's creation time in the user's locale. */
+export function reportTime(report: Report): string {
+  const time = new Date(report.createdAt)
+  return Number.isNaN(time.getTime()) ? report.createdAt : time.toLocaleString()
+}

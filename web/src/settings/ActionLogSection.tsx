@@ -1,0 +1,65 @@
+import { RefreshCw } from 'lucide-react'
+import { useState } from 'react'
+import { SettingsSection } from './SettingsSection'
+import { loadAuditEntries, type AuditEntry } from './settings-load'
+import { auditActionText, auditFailed, errorText, failure, type Banner } from './settings-rules'
+
+function entryTime(entry: AuditEntry): string {
+  const stamp = entry.occurred_at || entry.createdAt
+  const time = stamp ? new Date(stamp) : null
+  return time && !Number.isNaN(time.getTime()) ? time.toLocaleString() : ''
+}
+
+export function ActionLogSection({ entries: initial, onBanner }: { entries: AuditEntry[]; onBanner: (banner: Banner | null) => void }) {
+  const [entries, setEntries] = useState(initial)
+  const [loading, setLoading] = useState(false)
+
+  const refresh = async () => {
+    setLoading(true)
+    try {
+      setEntries(await loadAuditEntries())
+    } catch (error) {
+      onBanner(failure(errorText(error, 'Could not load the agent action log')))
+    } finally {
+      setLoading(false)
+    }
+  }
+
+  const refreshButton = (
+    <button type="button" disabled={loading} onClick={() => void refresh()} className="inline-flex items-center gap-1 rounded-md border border-border px-2 py-1 text-sm hover:bg-accent disabled:opacity-50">
+      <RefreshCw aria-hidden="true" className={`size-4 ${loading ? 'animate-spin' : ''}`} />
+      Refresh
+    </button>
+  )
+
+  return (
+    <SettingsSection title="Agent action log" aside={refreshButton}>
+      <p className="text-sm text-muted-foreground">Recent imports, knowledge indexing, integration syncs, and report changes. Secret values are redacted.</p>
+      {entries.length === 0 ? (
+        <p className="text-sm text-muted-foreground">No agent actions recorded yet.</p>
+      ) : (
+        <ul aria-label="Agent actions" className="divide-y divide-border">
+          {entries.map((entry, index) => {
+            const status = entry.status || 'completed'
+            return (
+              <li key={entry.id ?? index} className="flex items-start justify-between gap-3 py-2">
+                <div className="min-w-0">
+                  <p className="text-sm font-medium">
+                    {auditActionText(entry.action)} · {entry.resource || 'workspace'}
+                  </p>
+                  <p className="text-xs text-muted-foreground">{entry.summary || 'Completed'}</p>
+                </div>
+                <div className="shrink-0 text-right">
+                  <span className={`rounded-full px-2 py-0.5 text-xs ${auditFailed(status) ? 'bg-red-100 text-red-700' : 'bg-green-100 text-green-700'}`}>
+                    {status}
+                  </span>
+                  <p className="mt-1 text-xs text-muted-foreground">{entryTime(entry)}</p>
+                </div>
+              </li>
+            )
+          })}
+        </ul>
+      )}
+    </SettingsSection>
+  )
+}
