@@ -56,3 +56,30 @@ describe('header and row rules', () => {
     expect(Object.keys(repeated)).toEqual(['id', 'x'])
   })
 })
+
+describe('parseCsv on generated input', () => {
+  /** A small deterministic generator, so a failure names its seed. */
+  function random(seed: number) {
+    let state = seed
+    return () => {
+      state = (state * 1103515245 + 12345) & 0x7fffffff
+      return state / 0x7fffffff
+    }
+  }
+  const ALPHABET = ['a', 'b', ' ', '"', ',', ';', '\n', '\r', '\t', 'é', '7']
+
+  it('reads back any table written with quoting, and never throws on arbitrary text', () => {
+    for (let seed = 1; seed <= 300; seed += 1) {
+      const next = random(seed)
+      const pick = () => ALPHABET[Math.floor(next() * ALPHABET.length)]
+      const columns = 1 + Math.floor(next() * 4)
+      const table = Array.from({ length: 1 + Math.floor(next() * 5) }, () =>
+        Array.from({ length: columns }, () => `x${Array.from({ length: Math.floor(next() * 6) }, pick).join('')}`),
+      )
+      const text = table.map((row) => row.map((cell) => `"${cell.replaceAll('"', '""')}"`).join(',')).join('\r\n')
+      expect(parseCsv(text), `seed ${seed}`).toEqual(table)
+      const noise = Array.from({ length: Math.floor(next() * 80) }, pick).join('')
+      expect(() => parseCsv(noise, detectDelimiter(noise)), `seed ${seed}`).not.toThrow()
+    }
+  })
+})
