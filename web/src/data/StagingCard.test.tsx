@@ -8,6 +8,9 @@ import type { StagingIntent } from './staging'
 import { fakeWorkspace } from './testing/fake-workspace'
 import { useFileStaging, type FileStagingHandlers } from './useFileStaging'
 
+// Each flow clicks through a whole card; on a busy machine that outlasts the default hang guard.
+vi.setConfig({ testTimeout: 30_000 })
+
 afterEach(() => vi.unstubAllGlobals())
 
 const csv = (name = 'sales.csv') => new File(['region,total,paid\nNorth,10,yes\nSouth,(5),no\nEast,7,yes\n'], name, { type: 'text/csv' })

@@ -45,79 +45,122 @@ const CELL_TEXT_LIMIT = 60
 
 const clip = (text: string): string => (text.length > CELL_TEXT_LIMIT ? text.slice(0, CELL_TEXT_LIMIT) : text)
 
-function kindOf(values: readonly string[]): FieldKind {
-  const sample = Math.min(values.length, KIND_SAMPLE)
+const isSpace = (code: number): boolean =>
+  code <= 32 || code === 0xa0 || code === 0xfeff || (code >= 0x2000 && (code <= 0x200a || code === 0x2028 || code === 0x2029 || code === 0x202f || code === 0x205f || code === 0x3000))
+
+/** The cell's text trimmed; most cells need no trimming and are returned as they are. */
+function trimmedCell(cell: unknown): string {
+  if (cell === undefined || cell === null) return ''
+  const text = typeof cell === 'string' ? cell : String(cell)
+  if (text.length === 0) return text
+  return isSpace(text.charCodeAt(0)) || isSpace(text.charCodeAt(text.length - 1)) ? text.trim() : text
+}
+
+/** One column of a table's data rows. */
+interface ColumnCells {
+  cells: readonly (readonly unknown[])[]
+  column: number
+}
+
+function kindOf({ cells, column }: ColumnCells): FieldKind {
+  let seen = 0
   let numbers = 0
   let dates = 0
   let booleans = 0
-  for (let index = 0; index < sample; index += 1) {
-    const value = values[index]
+  for (let row = 0; row < cells.length && seen < KIND_SAMPLE; row += 1) {
+    const value = trimmedCell(cells[row][column])
+    if (value === '') continue
+    seen += 1
     if (isNumberValue(value)) numbers += 1
     if (isDateValue(value)) dates += 1
     if (isBooleanValue(value)) booleans += 1
   }
-  const n = Math.max(sample, 1)
+  const n = Math.max(seen, 1)
   if (numbers / n >= KIND_SHARE) return 'number'
   if (dates / n >= KIND_SHARE) return 'date'
   if (booleans / n >= KIND_SHARE) return 'boolean'
   return 'text'
 }
 
-function frequencies(values: readonly string[]): Pick<FieldProfile, 'distinct' | 'top'> {
-  const counts = new Map<string, number>()
-  const end = Math.min(values.length, DISTINCT_WINDOW)
-  for (let index = 0; index < end; index += 1) counts.set(values[index], (counts.get(values[index]) ?? 0) + 1)
+function topValues(counts: Map<string, number>): TopValue[] {
   // A stable sort keeps equal counts in the order of first appearance.
-  const top = [...counts]
+  return [...counts]
     .sort((a, b) => b[1] - a[1])
     .slice(0, TOP_VALUES)
     .map(([value, count]) => ({ value: clip(value), count }))
-  return { distinct: counts.size, top }
 }
 
-function numberFigures(values: readonly string[]): Pick<FieldProfile, 'min' | 'max' | 'sum' | 'mean'> {
-  let parsed = 0
-  let min = Infinity
-  let max = -Infinity
-  let sum = 0
-  for (const value of values) {
+/** Running figures of a number column. */
+class NumberFigures {
+  private parsed = 0
+  private min = Infinity
+  private max = -Infinity
+  private sum = 0
+
+  add(value: string): void {
     const number = parseNumberValue(value)
-    if (Number.isNaN(number)) continue
-    parsed += 1
-    sum += number
-    if (number < min) min = number
-    if (number > max) max = number
+    if (Number.isNaN(number)) return
+    this.parsed += 1
+    this.sum += number
+    if (number < this.min) this.min = number
+    if (number > this.max) this.max = number
   }
-  return parsed === 0 ? {} : { min, max, sum, mean: sum / parsed }
+
+  result(): Pick<FieldProfile, 'min' | 'max' | 'sum' | 'mean'> {
+    return this.parsed === 0 ? {} : { min: this.min, max: this.max, sum: this.sum, mean: this.sum / this.parsed }
+  }
 }
 
-function dateRange(values: readonly string[]): Pick<FieldProfile, 'first' | 'last'> {
-  let first: string | undefined
-  let last: string | undefined
-  let earliest = Infinity
-  let latest = -Infinity
-  for (const value of values) {
+/** Earliest and latest text of a date column; among equal times the first met wins. */
+class DateRange {
+  private first: string | undefined
+  private last: string | undefined
+  private earliest = Infinity
+  private latest = -Infinity
+
+  add(value: string): void {
     const time = parseDateValue(value)
-    if (Number.isNaN(time)) continue
-    if (time < earliest) {
-      earliest = time
-      first = value
+    if (Number.isNaN(time)) return
+    if (time < this.earliest) {
+      this.earliest = time
+      this.first = value
     }
-    if (time > latest) {
-      latest = time
-      last = value
+    if (time > this.latest) {
+      this.latest = time
+      this.last = value
     }
   }
-  return { ...(first === undefined ? {} : { first }), ...(last === undefined ? {} : { last }) }
+
+  result(): Pick<FieldProfile, 'first' | 'last'> {
+    return { ...(this.first === undefined ? {} : { first: this.first }), ...(this.last === undefined ? {} : { last: this.last }) }
+  }
 }
 
-/** Profiles one column given its cells' trimmed, non-empty values and the number of empty ones. */
-export function profileField(name: string, values: readonly string[], missing: number): FieldProfile {
-  const kind = kindOf(values)
-  const profile: FieldProfile = { name, kind, ...frequencies(values), missing }
-  if (kind === 'number') Object.assign(profile, numberFigures(values))
-  if (kind === 'date') Object.assign(profile, dateRange(values))
-  return profile
+/**
+ * Profiles one column: its kind from the first 500 non-empty values, then in one pass the empty
+ * count, the counts of the first 10,000 non-empty values and the kind's figures. The column is
+ * read in place, never copied.
+ */
+function profileColumn(name: string, column: ColumnCells): FieldProfile {
+  const kind = kindOf(column)
+  const counts = new Map<string, number>()
+  const numbers = kind === 'number' ? new NumberFigures() : undefined
+  const dates = kind === 'date' ? new DateRange() : undefined
+  let missing = 0
+  let kept = 0
+  const { cells } = column
+  for (let row = 0; row < cells.length; row += 1) {
+    const value = trimmedCell(cells[row][column.column])
+    if (value === '') {
+      missing += 1
+      continue
+    }
+    if (kept < DISTINCT_WINDOW) counts.set(value, (counts.get(value) ?? 0) + 1)
+    kept += 1
+    numbers?.add(value)
+    dates?.add(value)
+  }
+  return { name, kind, distinct: counts.size, missing, top: topValues(counts), ...numbers?.result(), ...dates?.result() }
 }
 
 /** The column index behind each header: a repeated header reads the later column. */
@@ -141,18 +184,7 @@ function previewRow(headers: readonly string[], columns: readonly number[], row:
 export function profileTable(sourceName: string, table: CellTable): DatasetProfile {
   const { headers, cells } = table
   const columns = columnIndexes(headers)
-  const fields = headers.map((header, index) => {
-    const column = columns[index]
-    const values: string[] = []
-    let missing = 0
-    for (const row of cells) {
-      const cell = row[column]
-      const text = cell === undefined || cell === null ? '' : String(cell).trim()
-      if (text === '') missing += 1
-      else values.push(text)
-    }
-    return profileField(header, values, missing)
-  })
+  const fields = headers.map((header, index) => profileColumn(header, { cells, column: columns[index] }))
   const preview = cells.slice(0, PREVIEW_ROWS).map((row) => previewRow(headers, columns, row))
   return { sourceName, rowCount: cells.length, headers, fields, preview }
 }
