@@ -40,6 +40,7 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    KnowledgeStore m_knowledge;
     ServiceContext m_context;
 };
 
