@@ -5,3 +5,11 @@ BENCH_TARGETS += bench-e2e
 
 bench-e2e: build-service build-e2e-web
 	BUILD_DIR=$(BUILD_DIR) node $(CURDIR)/e2e/bench/chat.bench.mjs
+
+# Benchmark of bringing in a spreadsheet: parse + profile in Chromium against PapaParse, and a
+# 300-row import against halvex-service.
+.PHONY: bench-data
+BENCH_TARGETS += bench-data
+
+bench-data: build-service build-e2e-web
+	BUILD_DIR=$(BUILD_DIR) node $(CURDIR)/e2e/bench/data.bench.mjs

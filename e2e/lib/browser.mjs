@@ -11,7 +11,7 @@ const CHROMIUM_FLAGS = [
   '--no-first-run',
 ]
 
-/** Debian's Chromium, with the flags that keep it off the (closed) network. */
-export function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
+/** Debian's Chromium, with the flags that keep it off the (closed) network, plus `extraArgs`. */
+export function launchBrowser(extraArgs = []) {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_FLAGS, ...extraArgs] })
 }

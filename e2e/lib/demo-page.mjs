@@ -8,7 +8,7 @@ import { signInPage } from './sign-in.mjs'
  * holds the demo workspace and `page` is a page signed in as its user. `close()` stops everything; it
  * is safe after a partial start.
  */
-async function openRun({ demo, openSignUps = false, serviceEnv }) {
+async function openRun({ demo, openSignUps = false, serviceEnv, browserArgs = [] }) {
   const opened = { service: undefined, browser: undefined, page: undefined, session: undefined }
   opened.close = async () => {
     await opened.browser?.close()
@@ -16,7 +16,7 @@ async function openRun({ demo, openSignUps = false, serviceEnv }) {
   }
   try {
     opened.service = await startService({ seedDemo: demo, openSignUps, env: serviceEnv ? await serviceEnv() : {} })
-    opened.browser = await launchBrowser()
+    opened.browser = await launchBrowser(browserArgs)
     if (demo) {
       opened.page = await opened.browser.newPage()
       opened.session = await signInPage(opened.page, opened.service.url, opened.service.demo)
@@ -28,9 +28,9 @@ async function openRun({ demo, openSignUps = false, serviceEnv }) {
   }
 }
 
-/** The demo workspace's service and a page signed in as its user. */
-export function openDemoPage() {
-  return openRun({ demo: true })
+/** The demo workspace's service and a page signed in as its user; `browserArgs` go to Chromium. */
+export function openDemoPage({ browserArgs = [] } = {}) {
+  return openRun({ demo: true, browserArgs })
 }
 
 /**

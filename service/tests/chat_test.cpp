@@ -4,37 +4,13 @@
 
 #include "core/clock.h"
 #include "storage/database.h"
+#include "support/chat_events.h"
 #include "support/service_test.h"
 #include "usage/usage_store.h"
 
 namespace halvex::test {
 
 namespace {
-
-// The JSON objects of the "data:" lines of an event stream, in order.
-std::vector<nlohmann::json> events_of(const std::string& stream) {
-    std::vector<nlohmann::json> events;
-    std::size_t at = 0;
-    while ((at = stream.find("data: ", at)) != std::string::npos) {
-        std::size_t end = stream.find('\n', at);
-        events.push_back(nlohmann::json::parse(stream.substr(at + 6, end - at - 6)));
-        at = end;
-    }
-    return events;
-}
-
-std::vector<nlohmann::json> of_type(const std::vector<nlohmann::json>& events, const std::string& type) {
-    std::vector<nlohmann::json> matching;
-    for (const auto& event : events)
-        if (event["type"] == type) matching.push_back(event);
-    return matching;
-}
-
-std::string answer_text(const std::vector<nlohmann::json>& events) {
-    std::string text;
-    for (const auto& token : of_type(events, "token")) text += token["content"].get<std::string>();
-    return text;
-}
 
 // "YYYY-MM-15" of the month `back` months before the current one (UTC).
 std::string mid_month(int back) {

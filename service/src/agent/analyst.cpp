@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "agent/attached_file_answers.h"
 #include "agent/column_finder.h"
 #include "agent/question_intent.h"
 #include "agent/record_answers.h"
@@ -97,6 +98,8 @@ std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const An
     QuestionIntent intent = intent_of(words);
     StepRunner steps(request, observer);
     AnalystAnswer answer;
+    // Files attached without saving are answered from their profiles, never from stored records.
+    if (auto attached = answer_from_attached_files(request.question, request.context)) return *attached;
     if (asks_for_report(words)) steps.run("create_report", [&] { answer = answer_report_request(words, request, workspace); });
     else switch (intent.intent) {
         case Intent::sources: steps.run(list_data_sources, [&] { answer = answer_sources(workspace.records()); }); break;
@@ -106,6 +109,8 @@ std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const An
         default: answer = answer_from_records(words, intent, request, workspace, steps);
     }
     if (steps.stopped()) return std::nullopt;
+    if (workspace.knowledge_citations)
+        for (std::string& name : workspace.knowledge_citations(request.question)) answer.source_names.push_back(std::move(name));
     return answer;
 }
 

@@ -17,6 +17,8 @@ struct AnalystWorkspace {
     std::function<nlohmann::json()> workspace_context;  // the "workspace_context" value, or null
     std::function<nlohmann::json()> usage;              // the plan and usage summary
     std::function<void(const nlohmann::json&)> save_report;  // keeps a structured result as a saved report
+    // Names of the user's knowledge documents that match a question; none when not set.
+    std::function<std::vector<std::string>(const std::string& question)> knowledge_citations;
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).
@@ -34,6 +36,7 @@ struct AnalystRequest {
     std::int64_t now_ms = 0;
     bool with_tools = true;       // agent mode: report each step; chat mode: one silent pass
     int max_iterations = 6;       // tool steps allowed; the first step always runs
+    std::string context;          // what the client sent beside the question (profiles of attached files)
 };
 
 // The tools the analyst can use, as announced in its plan.

@@ -86,7 +86,7 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
         if (!events.send("thinking", nlohmann::json::object())) return;
         if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return;
         StreamObserver observer(events, pace);
-        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations};
+        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context};
         std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
         if (!answer || !stream_answer(events, answer->markdown, pace)) return;
         finish(turn, *answer, records, started_ms, events);

@@ -20,6 +20,7 @@ struct ChatTurn {
     std::optional<ConversationRecord> conversation;  // continued; none starts a new one
     bool agent_mode = false;
     int max_iterations = 6;
+    std::string context;          // the client's context text for the question
 };
 
 // How the answer is paced on the wire: each tool step and each answer piece takes at least this

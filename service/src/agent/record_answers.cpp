@@ -53,9 +53,8 @@ std::string provenance(const RecordPlan& plan) {
         text += ", dated by " + column_name(plan, *plan.selection.date_column);
     text += ".";
     if (source.truncated)
-        text += " Only " + grouped_integer(static_cast<std::int64_t>(source.rows.size())) + " of its " +
-                grouped_integer(static_cast<std::int64_t>(source.total_rows)) +
-                " rows were stored at import, so the figures cover the stored rows only.";
+        text += " These figures are based on the first " + grouped_integer(static_cast<std::int64_t>(source.rows.size())) + " of " +
+                grouped_integer(static_cast<std::int64_t>(source.total_rows)) + " rows: only those were stored at import.";
     return text;
 }
 

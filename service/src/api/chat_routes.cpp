@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "agent/chat_turn.h"
+#include "agent/knowledge_citations.h"
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
@@ -16,6 +17,7 @@ namespace halvex {
 namespace {
 
 constexpr std::size_t max_question_bytes = 20'000;
+constexpr std::size_t max_context_bytes = 100'000;
 constexpr int default_max_iterations = 6;
 
 // The organisation-scoped setting `key` as JSON, or null when it is not stored.
@@ -61,6 +63,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
             return organisation_id.empty() ? usage_summary(plan_named(""), 0) : usage_of(context, organisation_id);
         },
         [&context, user_id = caller.user_id, organisation_id](const nlohmann::json& report) { save_report(context, user_id, organisation_id, report); },
+        [&context, user_id = caller.user_id](const std::string& question) { return cited_knowledge_documents(context.knowledge, user_id, question); },
     };
 }
 
@@ -85,6 +88,9 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
     ChatTurn turn{caller.user_id, *organisation_id, question, text_member(body, "source"), std::nullopt,
                   text_member(body, "mode") == "agent", default_max_iterations};
     if (turn.source.empty()) turn.source = "chat";
+    if (body.contains("context") && !body["context"].is_null() && !body["context"].is_string()) return reply_api_error(response, 400, "context must be text.");
+    turn.context = text_member(body, "context");
+    if (turn.context.size() > max_context_bytes) return reply_api_error(response, 400, "context is too long (at most 100,000 bytes).");
     std::string conversation_id = text_member(body, "conversationId");
     if (!conversation_id.empty()) {
         turn.conversation = context.conversations.find(conversation_id, caller.user_id);

@@ -1,4 +1,3 @@
-#include <array>
 #include <utility>
 
 #include "api/api_reply.h"
@@ -10,15 +9,14 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 7> unavailable = {{
+constexpr std::pair<const char*, const char*> unavailable[] = {
     {"POST", "/api/conversation/evaluate"},
     {"GET", "/api/conversation/state/:id"},
     {"PUT", "/api/conversation/state/:id"},
-    {"POST", "/api/agent/knowledge"},
     {"POST", "/api/integrations/test"},
     {"POST", "/api/integrations/sync"},
     {"POST", "/api/integrations/sync-knowledge"},
-}};
+};
 
 }  // namespace
 

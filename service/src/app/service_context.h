@@ -15,6 +15,7 @@
 #include "notifications/insight_digest.h"
 #include "notifications/notification_channels.h"
 #include "reports/report_store.h"
+#include "knowledge/knowledge_store.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
@@ -43,6 +44,7 @@ struct ServiceContext {
     ReportStore& reports;
     NotificationChannels& notifications;
     DigestDeliveries& digests;
+    KnowledgeStore& knowledge;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

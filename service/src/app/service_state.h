@@ -49,6 +49,7 @@ private:
     ReportStore m_reports;
     NotificationChannels m_notifications;
     DigestDeliveries m_digests;
+    KnowledgeStore m_knowledge;
     ServiceContext m_context;
 };
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/rate_window.h"
 #include "crypto/unique_id.h"
+#include "knowledge/knowledge_datasets.h"
 #include "onboarding/trimmed_text.h"
 
 namespace halvex {
@@ -26,6 +27,7 @@ Result<RegisteredAccount> register_account(const ServiceContext& context, const 
     if (!user && user.error().type == "user_already_exists")
         return conflict("An account with this e-mail address already exists. Sign in instead.", "user_already_exists");
     if (!user) return user.error();
+    ensure_knowledge_dataset(context.documents, user->id);
 
     std::string organisation_id = unique_id();
     std::optional<std::string> description;

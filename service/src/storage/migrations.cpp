@@ -161,6 +161,21 @@ const std::vector<std::string> migrations = {
         sent_at INTEGER NOT NULL,
         PRIMARY KEY (user_id, insight_id)
     );
+    R"sql(
+    CREATE TABLE knowledge_documents (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        id TEXT NOT NULL UNIQUE,
+        user_id TEXT NOT NULL,
+        dataset_id TEXT NOT NULL,
+        name TEXT NOT NULL,
+        mime_type TEXT NOT NULL,
+        byte_size INTEGER NOT NULL,
+        indexing_status TEXT NOT NULL,
+        word_count INTEGER,
+        content TEXT NOT NULL DEFAULT '',
+        created_at INTEGER NOT NULL
+    );
+    CREATE INDEX knowledge_documents_by_dataset ON knowledge_documents(user_id, dataset_id);
     )sql",
 };
 

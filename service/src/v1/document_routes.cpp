@@ -4,6 +4,7 @@
 #include "core/json_body.h"
 #include "core/json_depth.h"
 #include "crypto/unique_id.h"
+#include "knowledge/knowledge_datasets.h"
 #include "v1/appwrite_reply.h"
 #include "v1/v1_caller.h"
 #include "v1/v1_routes.h"
@@ -71,6 +72,8 @@ Result<nlohmann::json> document_data(const nlohmann::json& body) {
 void list_documents(const ServiceContext& context, const DocumentTarget& target, const HttpRequest& request, HttpResponse& response) {
     auto query = parse_document_queries(query_texts(request));
     if (!query) return reply_appwrite_error(response, query.error());
+    // Accounts made before knowledge datasets existed get theirs when they first look for it.
+    if (target.rules->name() == "llm_user_settings") ensure_knowledge_dataset(context.documents, target.caller.user_id);
     DocumentPage page = context.documents.list(target.rules->name(), *query, target.rules->readable_by(target.caller.user_id));
     nlohmann::json documents = nlohmann::json::array();
     for (const Document& document : page.documents) documents.push_back(document_json(document, context.database_id));

@@ -1,0 +1,151 @@
+#include "knowledge/knowledge_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "agent/question_words.h"
+#include "core/clock.h"
+#include "crypto/unique_id.h"
+#include "knowledge/knowledge_text.h"
+
+namespace halvex {
+
+namespace {
+
+// Searchable text kept per document; the file itself keeps everything.
+constexpr std::size_t max_indexed_text = 1024 * 1024;
+
+// Writes the file under a temporary name, syncs it and renames it into place, mode 0600.
+Status write_file_durably(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::path partial = path;
+    partial += ".part";
+    int descriptor = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) return internal_error("cannot store the knowledge document");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count <= 0) break;
+        written += static_cast<std::size_t>(count);
+    }
+    bool ok = written == bytes.size() && ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    std::error_code error;
+    if (ok) std::filesystem::rename(partial, path, error);
+    if (!ok || error) {
+        std::filesystem::remove(partial, error);
+        return internal_error("cannot store the knowledge document");
+    }
+    return success();
+}
+
+bool is_word_character(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0; }
+
+// Whether `term` occurs in `text` as a whole word (both already lower case).
+bool contains_word(const std::string& text, const std::string& term) {
+    for (std::size_t at = text.find(term); at != std::string::npos; at = text.find(term, at + 1)) {
+        bool starts = at == 0 || !is_word_character(text[at - 1]);
+        std::size_t end = at + term.size();
+        if (end < text.size() && text[end] == 's') ++end;  // a plain plural counts as the word
+        bool ends = end >= text.size() || !is_word_character(text[end]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+KnowledgeDocument document_of(Statement& rows) {
+    KnowledgeDocument document{rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.integer(5), rows.text(6),
+                               std::nullopt, rows.integer(8)};
+    if (rows.optional_text(7)) document.word_count = rows.integer(7);
+    return document;
+}
+
+}  // namespace
+
+Error document_too_large(const KnowledgeLimits& limits) {
+    return Error{413, "storage_file_too_large", "The document is too large (at most " + std::to_string(limits.max_document_bytes / (1024 * 1024)) + " MiB)."};
+}
+
+Result<KnowledgeDocument> KnowledgeStore::add(const std::string& user_id, const std::string& dataset_id, const std::string& name,
+                                              const std::string& mime_type, const std::string& bytes) {
+    if (bytes.size() > m_limits.max_document_bytes) return document_too_large(m_limits);
+    std::optional<std::string> text = extract_knowledge_text(name, bytes);
+    KnowledgeDocument document{unique_id(), user_id, dataset_id, name, mime_type, static_cast<std::int64_t>(bytes.size()),
+                               text ? "completed" : "not_indexed", std::nullopt, now_ms()};
+    if (text) document.word_count = count_words(*text);
+    // The name is searchable too: a file called "Returns policy.md" is about returns.
+    std::string indexed = text ? lower_case(name + "\n" + text->substr(0, max_indexed_text)) : "";
+
+    std::error_code error;
+    std::filesystem::create_directories(m_folder, error);
+    if (error) return internal_error("cannot store the knowledge document");
+    std::filesystem::path file = m_folder / document.id;
+    Status stored = write_file_durably(file, bytes);
+    if (!stored) return stored.error();
+
+    Connection connection = m_database.connect();
+    Transaction transaction(connection);
+    Statement totals = connection.prepare("SELECT COUNT(*), COALESCE(SUM(byte_size), 0) FROM knowledge_documents WHERE user_id = ?");
+    totals.add(user_id);
+    totals.step();
+    bool too_many = static_cast<std::size_t>(totals.integer(0)) >= m_limits.max_user_documents;
+    bool too_large = static_cast<std::size_t>(totals.integer(1)) + bytes.size() > m_limits.max_user_bytes;
+    if (too_many || too_large) {
+        std::filesystem::remove(file, error);
+        return Error{413, "storage_limit_exceeded",
+                     too_many ? "The knowledge base is full (at most " + std::to_string(m_limits.max_user_documents) + " documents)."
+                              : "The knowledge base is full (at most " + std::to_string(m_limits.max_user_bytes / (1024 * 1024)) + " MiB in all)."};
+    }
+    Statement insert = connection.prepare(
+        "INSERT INTO knowledge_documents (id, user_id, dataset_id, name, mime_type, byte_size, indexing_status, word_count, content, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.add(document.id).add(user_id).add(dataset_id).add(name).add(mime_type).add(document.byte_size).add(document.indexing_status);
+    if (document.word_count) insert.add(*document.word_count);
+    else insert.bind_null(8);
+    insert.bind(9, indexed).bind(10, document.created_at).run();
+    transaction.commit();
+    return document;
+}
+
+std::vector<KnowledgeDocument> KnowledgeStore::list(const std::string& user_id, const std::string& dataset_id, std::size_t limit) {
+    Connection connection = m_database.connect();
+    Statement rows = connection.prepare(
+        "SELECT id, user_id, dataset_id, name, mime_type, byte_size, indexing_status, word_count, created_at "
+        "FROM knowledge_documents WHERE user_id = ? AND dataset_id = ? ORDER BY seq DESC LIMIT ?");
+    rows.add(user_id).add(dataset_id).add(static_cast<std::int64_t>(limit));
+    std::vector<KnowledgeDocument> documents;
+    while (rows.step()) documents.push_back(document_of(rows));
+    return documents;
+}
+
+Status KnowledgeStore::remove(const std::string& user_id, const std::string& dataset_id, const std::string& document_id) {
+    Connection connection = m_database.connect();
+    connection.prepare("DELETE FROM knowledge_documents WHERE id = ? AND user_id = ? AND dataset_id = ?").add(document_id).add(user_id).add(dataset_id).run();
+    if (connection.changes() == 0) return not_found("The knowledge document could not be found.", "document_not_found");
+    std::error_code error;
+    std::filesystem::remove(m_folder / document_id, error);
+    return success();
+}
+
+std::vector<KnowledgeMatch> KnowledgeStore::search(const std::string& user_id, const std::vector<std::string>& terms,
+                                                   std::size_t min_terms, std::size_t limit) {
+    std::vector<KnowledgeMatch> matches;
+    if (terms.empty()) return matches;
+    Connection connection = m_database.connect();
+    Statement rows = connection.prepare(
+        "SELECT name, content FROM knowledge_documents WHERE user_id = ? AND indexing_status = 'completed' ORDER BY seq DESC LIMIT ?");
+    rows.add(user_id).add(static_cast<std::int64_t>(m_limits.max_user_documents));
+    while (rows.step()) {
+        std::string content = rows.text(1);
+        std::size_t matched = static_cast<std::size_t>(
+            std::count_if(terms.begin(), terms.end(), [&](const std::string& term) { return contains_word(content, term); }));
+        if (matched >= std::max<std::size_t>(min_terms, 1)) matches.push_back({rows.text(0), matched});
+    }
+    std::stable_sort(matches.begin(), matches.end(), [](const KnowledgeMatch& a, const KnowledgeMatch& b) { return a.matched_terms > b.matched_terms; });
+    if (matches.size() > limit) matches.resize(limit);
+    return matches;
+}
+
+}  // namespace halvex
