@@ -10,10 +10,7 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 9> unavailable = {{
-    {"POST", "/api/conversation/evaluate"},
-    {"GET", "/api/conversation/state/:id"},
-    {"PUT", "/api/conversation/state/:id"},
+constexpr std::array<std::pair<const char*, const char*>, 6> unavailable = {{
     {"POST", "/api/agent/knowledge"},
     {"POST", "/api/integrations/test"},
     {"POST", "/api/integrations/sync"},

@@ -7,6 +7,7 @@
 #include "accounts/user_store.h"
 #include "audit/audit_store.h"
 #include "conversations/conversation_store.h"
+#include "decisions/decision_state_store.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
@@ -35,6 +36,7 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    DecisionStateStore& decisions;
 };
 
 }  // namespace halvex

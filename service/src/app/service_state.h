@@ -40,6 +40,7 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    DecisionStateStore m_decisions;
     ServiceContext m_context;
 };
 

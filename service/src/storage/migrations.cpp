@@ -142,6 +142,18 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
     )sql",
+    // The decision gate's state per conversation; a new chat's state has no conversation until it gets one.
+    R"sql(
+    CREATE TABLE conversation_states (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL,
+        conversation_id TEXT UNIQUE,
+        state_json TEXT NOT NULL,
+        execution_status TEXT NOT NULL DEFAULT '',
+        updated_at INTEGER NOT NULL
+    );
+    CREATE INDEX conversation_states_by_user ON conversation_states(user_id);
+    )sql",
 };
 
 }  // namespace
