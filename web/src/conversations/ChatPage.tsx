@@ -1,40 +1,67 @@
 import { RefreshCw } from 'lucide-react'
-import { useCallback, useEffect, useRef } from 'react'
+import { useCallback, useEffect, useRef, useState } from 'react'
 import { useParams } from 'react-router'
 import { Button } from '../ui/Button'
+import { AttachButton } from './AttachButton'
+import { AttachmentChips } from './AttachmentChips'
 import { ChatComposer } from './ChatComposer'
 import { ChatEmptyState } from './ChatEmptyState'
 import { ChatHeader } from './ChatHeader'
 import { ChatNotice } from './ChatNotice'
+import { ChatQuestionCards } from './ChatQuestionCards'
+import { rememberVerified, startsVerified } from './chat-verification'
+import { ChatVerification } from './ChatVerification'
+import { DropOverlay } from './DropOverlay'
 import { MessageList } from './MessageList'
-import { conversationPath, useChatConversation } from './useChatConversation'
+import { conversationPath, useChatConversation, type ChatAdditions } from './useChatConversation'
+import { useFileDrop } from './useFileDrop'
 import { useModePreference } from './useModePreference'
 import { usePersonalContext } from './usePersonalContext'
 import { useQuestionFromQuery } from './useQuestionFromQuery'
 import { WorkingBlock } from './WorkingBlock'
+
+const NO_SOURCES: ChatAdditions['sources'] = []
 
 /** The chat with the agent, on "/", "/ask" and "/c/:id". */
 export function ChatPage() {
   const { id: conversationId } = useParams<{ id: string }>()
   const [mode, chooseMode] = useModePreference()
   const { companyName, suggestions } = usePersonalContext()
-  const chat = useChatConversation(conversationId, mode)
-  const { messages, working, sendMessage } = chat
+  const [verified, setVerified] = useState(() => startsVerified())
+  const chat = useChatConversation(conversationId, mode, {
+    verified,
+    sources: NO_SOURCES,
+    stage: () => {},
+    importedContext: () => '',
+    onNewChat: () => {},
+  })
+  const { messages, working, sendMessage, gate } = chat
   const endRef = useRef<HTMLDivElement>(null)
 
   useQuestionFromQuery(sendMessage, conversationId ? conversationPath(conversationId) : '/')
 
   useEffect(() => {
     endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' })
-  }, [messages, working.thinking, working.activeTools])
+  }, [messages, working.thinking, working.activeTools, gate.pendingDecision, chat.pendingInteraction])
 
-  const busy = working.streaming || working.thinking
+  const { addAttachments } = gate
+  const { showNotice } = chat
+  const attach = useCallback((files: File[]) => showNotice(addAttachments(files)), [addAttachments, showNotice])
+  const dragging = useFileDrop(attach)
+
+  const busy = working.streaming || working.thinking || gate.evaluating
   const showWorking = working.thinking || working.activeTools.length > 0 || (working.streaming && !working.hasText)
-  const isEmpty = messages.length === 0 && !working.hasText && !working.thinking
-  const send = useCallback(() => sendMessage(), [sendMessage])
+  const waiting = gate.evaluating || gate.pendingDecision !== null || chat.pendingInteraction !== null
+  const isEmpty = messages.length === 0 && !working.hasText && !working.thinking && !waiting
+  const send = useCallback(() => void sendMessage(), [sendMessage])
+  const verify = useCallback(() => {
+    rememberVerified()
+    setVerified(true)
+  }, [])
 
   return (
     <div className="flex h-full min-h-0 flex-col">
+      {dragging && <DropOverlay />}
       <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={chat.newChat} />
       {chat.notice && <ChatNotice message={chat.notice} onDismiss={chat.dismissNotice} />}
       <div className="min-h-0 flex-1 overflow-y-auto">
@@ -44,6 +71,15 @@ export function ChatPage() {
           <div className="mx-auto max-w-3xl space-y-6 px-4 py-6">
             <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} />
             {showWorking && <WorkingBlock working={working} mode={mode} />}
+            <ChatQuestionCards
+              evaluating={gate.evaluating}
+              busy={working.streaming || working.thinking}
+              decision={gate.pendingDecision}
+              onDecision={chat.answerDecision}
+              interaction={chat.pendingInteraction}
+              onAnswer={chat.answerInteraction}
+              onIntegrationSaved={chat.integrationSaved}
+            />
             {chat.canRegenerate && (
               <Button variant="ghost" size="sm" onClick={chat.regenerate}>
                 <RefreshCw aria-hidden="true" className="size-4" />
@@ -61,6 +97,14 @@ export function ChatPage() {
         onStop={chat.stop}
         busy={busy}
         streaming={working.streaming}
+        canSend={verified && (chat.input.trim() !== '' || gate.attachments.length > 0)}
+        above={
+          <>
+            {!verified && <ChatVerification onVerified={verify} />}
+            <AttachmentChips files={gate.attachments} onRemove={gate.removeAttachment} />
+          </>
+        }
+        tools={<AttachButton disabled={busy} onFiles={attach} />}
       />
     </div>
   )
