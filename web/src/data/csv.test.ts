@@ -1,0 +1,85 @@
+import { describe, expect, it } from 'vitest'
+import { detectDelimiter, parseCsv } from './csv'
+import { headersOf, rowObject } from './tabular-file'
+
+describe('detectDelimiter', () => {
+  it.each([
+    ['a;b;c\n1,2;3,4;5', ';'],
+    ['a,b;c,d;e', ','],
+    ['a\tb\tc|d', '\t'],
+    ['a|b|c', '|'],
+    ['plain text', ','],
+    ['', ','],
+    ['\n   \r\nx;y\n', ';'],
+  ])('%j gives %j', (text, delimiter) => {
+    expect(detectDelimiter(text)).toBe(delimiter)
+  })
+})
+
+describe('parseCsv', () => {
+  it.each([
+    ['quoted line break stays one cell', 'a,"x\ny"\n1,2', ',', [['a', 'x\ny'], ['1', '2']]],
+    ['doubled quote inside quotes', '"say ""hi""",b', ',', [['say "hi"', 'b']]],
+    ['carriage return outside quotes is dropped, inside kept', 'a\r\n"b\rc"\r\n', ',', [['a'], ['b\rc']]],
+    ['final line feed gives no extra row', 'a,b\n1,2\n', ',', [['a', 'b'], ['1', '2']]],
+    ['trailing delimiter gives an empty last cell', 'a,b\nx,', ',', [['a', 'b'], ['x', '']]],
+    ['blank and delimiter-only rows are removed', '\na,b\n,\n  ,\t\n1,2', ',', [['a', 'b'], ['1', '2']]],
+    ['text after a quoted part joins the cell', '"ab"cd,e', ',', [['abcd', 'e']]],
+    ['other delimiter', 'a;b\n"1;5";2', ';', [['a', 'b'], ['1;5', '2']]],
+    ['unclosed quote runs to the end', '"abc\ndef', ',', [['abc\ndef']]],
+  ])('%s', (_name, text, delimiter, rows) => {
+    expect(parseCsv(text, delimiter)).toEqual(rows)
+  })
+
+  it('treats a quote inside a plain cell as an ordinary character, so no rows merge', () => {
+    const text = 'product,size,location\nMonitor 27",27,"37°36\'37.8""N"\nKeyboard,0,37°36\'37.8"N\nMouse,1,x'
+    expect(parseCsv(text)).toEqual([
+      ['product', 'size', 'location'],
+      ['Monitor 27"', '27', '37°36\'37.8"N'],
+      ['Keyboard', '0', '37°36\'37.8"N'],
+      ['Mouse', '1', 'x'],
+    ])
+  })
+})
+
+describe('header and row rules', () => {
+  it('names empty header cells by position and keeps the others untrimmed', () => {
+    expect(headersOf(['name', '', ' price '])).toEqual(['name', 'column_2', ' price '])
+    expect(headersOf(undefined)).toEqual([])
+  })
+
+  it('fills short rows, drops extra cells, and lets a repeated header keep the later column', () => {
+    expect(rowObject(['a', 'b', 'c'], ['1'])).toEqual({ a: '1', b: '', c: '' })
+    expect(rowObject(['a', 'b'], ['1', '2', '3'])).toEqual({ a: '1', b: '2' })
+    const repeated = rowObject(['id', 'x', 'id'], ['1', '2', '3'])
+    expect(repeated).toEqual({ id: '3', x: '2' })
+    expect(Object.keys(repeated)).toEqual(['id', 'x'])
+  })
+})
+
+describe('parseCsv on generated input', () => {
+  /** A small deterministic generator, so a failure names its seed. */
+  function random(seed: number) {
+    let state = seed
+    return () => {
+      state = (state * 1103515245 + 12345) & 0x7fffffff
+      return state / 0x7fffffff
+    }
+  }
+  const ALPHABET = ['a', 'b', ' ', '"', ',', ';', '\n', '\r', '\t', 'é', '7']
+
+  it('reads back any table written with quoting, and never throws on arbitrary text', () => {
+    for (let seed = 1; seed <= 300; seed += 1) {
+      const next = random(seed)
+      const pick = () => ALPHABET[Math.floor(next() * ALPHABET.length)]
+      const columns = 1 + Math.floor(next() * 4)
+      const table = Array.from({ length: 1 + Math.floor(next() * 5) }, () =>
+        Array.from({ length: columns }, () => `x${Array.from({ length: Math.floor(next() * 6) }, pick).join('')}`),
+      )
+      const text = table.map((row) => row.map((cell) => `"${cell.replaceAll('"', '""')}"`).join(',')).join('\r\n')
+      expect(parseCsv(text), `seed ${seed}`).toEqual(table)
+      const noise = Array.from({ length: Math.floor(next() * 80) }, pick).join('')
+      expect(() => parseCsv(noise, detectDelimiter(noise)), `seed ${seed}`).not.toThrow()
+    }
+  })
+})

@@ -1,0 +1,120 @@
+/** The CSV reader: delimiter detection and a quote-aware cell splitter. */
+
+const CANDIDATES = [',', '\t', ';', '|'] as const
+
+export type Delimiter = (typeof CANDIDATES)[number]
+
+function firstNonBlankLine(text: string): string {
+  let start = 0
+  while (start <= text.length) {
+    let end = text.indexOf('\n', start)
+    if (end < 0) end = text.length
+    const line = text.slice(start, end)
+    if (line.trim() !== '') return line.endsWith('\r') ? line.slice(0, -1) : line
+    start = end + 1
+  }
+  return ''
+}
+
+function occurrences(line: string, character: string): number {
+  let count = 0
+  for (let at = line.indexOf(character); at >= 0; at = line.indexOf(character, at + 1)) count += 1
+  return count
+}
+
+/** The candidate that occurs most often in the first non-blank line; ties go to the earlier one; comma by default. */
+export function detectDelimiter(text: string): Delimiter {
+  const line = firstNonBlankLine(text)
+  let best: Delimiter = ','
+  let bestCount = 0
+  for (const candidate of CANDIDATES) {
+    const count = occurrences(line, candidate)
+    if (count > bestCount) {
+      best = candidate
+      bestCount = count
+    }
+  }
+  return best
+}
+
+const QUOTE = 34
+const LINE_FEED = 10
+const CARRIAGE_RETURN = 13
+
+function isBlankRow(row: readonly string[]): boolean {
+  for (const cell of row) if (cell.trim() !== '') return false
+  return true
+}
+
+/**
+ * Splits CSV text into rows of cells. A double quote at the start of a cell opens a quoted part,
+ * in which two double quotes stand for one, and line breaks belong to the cell; a double quote
+ * anywhere else in a cell is an ordinary character, so stray quotes such as `Monitor 27"` never
+ * swallow the following lines. Carriage returns outside quotes are dropped; rows whose cells are
+ * all blank are removed; a final line feed gives no extra row.
+ */
+export function parseCsv(text: string, delimiter = ','): string[][] {
+  const rows: string[][] = []
+  const separator = delimiter.charCodeAt(0)
+  const length = text.length
+  let row: string[] = []
+  let cell = ''
+  let cellStart = true
+  let at = 0
+  const endRow = () => {
+    row.push(cell)
+    if (!isBlankRow(row)) rows.push(row)
+    row = []
+    cell = ''
+    cellStart = true
+  }
+  while (at < length) {
+    const code = text.charCodeAt(at)
+    if (cellStart && code === QUOTE) {
+      // Quoted part: runs to the lone closing quote; what follows joins the same cell.
+      at += 1
+      for (;;) {
+        const close = text.indexOf('"', at)
+        if (close < 0) {
+          cell += text.slice(at)
+          at = length
+          break
+        }
+        cell += text.slice(at, close)
+        if (text.charCodeAt(close + 1) === QUOTE) {
+          cell += '"'
+          at = close + 2
+        } else {
+          at = close + 1
+          break
+        }
+      }
+      cellStart = false
+      continue
+    }
+    if (code === separator) {
+      row.push(cell)
+      cell = ''
+      cellStart = true
+      at += 1
+    } else if (code === LINE_FEED) {
+      endRow()
+      at += 1
+    } else if (code === CARRIAGE_RETURN) {
+      at += 1
+    } else {
+      // Plain run: everything up to the next delimiter, line break or carriage return.
+      let end = at + 1
+      while (end < length) {
+        const next = text.charCodeAt(end)
+        if (next === separator || next === LINE_FEED || next === CARRIAGE_RETURN) break
+        end += 1
+      }
+      cell += text.slice(at, end)
+      cellStart = false
+      at = end
+    }
+  }
+  if (cell !== '' || row.length > 0) endRow()
+  return rows
+}
