@@ -39,6 +39,51 @@ async function newChat(mode) {
   await page.getByRole('button', { name: mode }).click()
 }
 
+function csv(name, text) {
+  return { name, mimeType: 'text/csv', buffer: Buffer.from(text) }
+}
+
+async function attach(...files) {
+  await page.locator('[data-testid="attach-input"]').setInputFiles(files)
+  for (const file of files) await page.getByRole('list', { name: 'Attachments' }).getByText(file.name).waitFor()
+}
+
+test('an attached CSV without save words asks how to use it; Analytics stages, imports and answers about a field', async () => {
+  await newChat('Agent')
+  await attach(csv('regional_sales.csv', 'region,amount,order_date\nNorth,120.5,2026-11-02\nSouth,80,2026-11-03\nNorth,42,2026-11-05\n'))
+  await ask('What is in this file?')
+  await decisionCard().getByText('How should I use this file?').waitFor()
+  await decisionCard().getByText('regional_sales.csv — 3 rows, looks like sales transactions', { exact: false }).waitFor()
+  await decisionCard().getByRole('button', { name: /^Analytics/ }).click()
+
+  const staged = page.getByRole('region', { name: 'Staged files' })
+  await staged.getByText('Add this file to your workspace').waitFor()
+  await staged.getByRole('button', { name: 'Import' }).click()
+  await answers().getByText('Imported', { exact: false }).first().waitFor()
+  const card = page.getByRole('region', { name: 'Dataset regional_sales' })
+  await card.waitFor()
+  const before = await answers().count()
+  await card.getByTitle('Ask about amount').click()
+  await page.locator('article').filter({ hasText: 'In regional_sales, analyse' }).first().waitFor()
+  await answers().nth(before).waitFor()
+  await page.getByRole('button', { name: 'Stop' }).waitFor({ state: 'detached' })
+})
+
+test('two attached files of which one cannot be imported: one result and the failure', async () => {
+  await newChat('Agent')
+  await attach(csv('targets.csv', 'region,target\nNorth,100\nSouth,90\n'), csv('empty.csv', 'region,target\n'))
+  await ask('')
+  await decisionCard().getByText('How should I use these files?').waitFor()
+  await decisionCard().getByRole('button', { name: /^Analytics/ }).click()
+  const staged = page.getByRole('region', { name: 'Staged files' })
+  await staged.getByText('Add 2 files to your workspace').waitFor()
+  await staged.getByRole('button', { name: 'Import' }).click()
+  await page.getByRole('region', { name: 'Dataset targets' }).waitFor()
+  await answers().getByText('Some files could not be imported:', { exact: false }).waitFor()
+  await answers().getByText('empty.csv: The file has no data rows.', { exact: false }).waitFor()
+  assert.equal(await page.getByRole('region', { name: 'Dataset empty' }).count(), 0)
+})
+
 test('a data-changing request in agent mode waits for a decision; cancelling changes nothing', async () => {
   await newChat('Agent')
   await ask('delete my sales data')

@@ -156,8 +156,8 @@ TEST_F(DecisionTest, StateIsKeptPerConversationAndOnlyForItsOwner) {
     // A new chat's state is found again by its id, by its owner only.
     nlohmann::json open = evaluated({{"message", "delete my sales data"}});
     Reply taken = evaluate({{"option", "confirm:proceed"}, {"state", open["state"]}}, stranger);
-    EXPECT_NE(taken.body["state"]["state_id"], open["state"]["state_id"]);
-    EXPECT_FALSE(taken.body.contains("execution_request"));
+    EXPECT_EQ(taken.status, 409) << taken.text;
+    EXPECT_EQ(taken.body["error"], "There is no open decision to answer.");
     nlohmann::json mine = evaluated({{"option", "confirm:proceed"}, {"state", open["state"]}});
     EXPECT_EQ(mine["execution_request"]["message"], "Approve: delete my sales data");
 }

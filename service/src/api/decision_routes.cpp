@@ -78,14 +78,15 @@ void evaluate(const ServiceContext& context, const ApiCaller& caller, const nloh
     std::string conversation_id = text_member(body, "conversationId");
     if (!conversation_id.empty() && !owns_conversation(context, caller, conversation_id))
         return reply_api_error(response, 404, "Conversation not found.");
-    Evaluation outcome;
+    std::optional<Evaluation> outcome;
     nlohmann::json state = context.decisions.update(caller.user_id, conversation_id, client_state_id(body), [&](nlohmann::json stored) {
-        outcome = evaluate_request(*input, std::move(stored));
-        return outcome.state;
+        outcome = evaluate_request(*input, stored);
+        return outcome ? outcome->state : stored;
     });
+    if (!outcome) return reply_api_error(response, 409, "There is no open decision to answer.");
     nlohmann::json reply = {{"state", state}};
-    if (!outcome.decision.is_null()) reply["decision"] = outcome.decision;
-    if (!outcome.execution_request.is_null()) reply["execution_request"] = outcome.execution_request;
+    if (!outcome->decision.is_null()) reply["decision"] = outcome->decision;
+    if (!outcome->execution_request.is_null()) reply["execution_request"] = outcome->execution_request;
     response.set_json(200, reply);
 }
 

@@ -175,7 +175,8 @@ nlohmann::json initial_decision_state(const std::string& state_id) {
             {"selected_options", nlohmann::json::object()}};
 }
 
-Evaluation evaluate_request(const EvaluationInput& input, nlohmann::json state) {
+std::optional<Evaluation> evaluate_request(const EvaluationInput& input, nlohmann::json state) {
+    if (!has_open_question(state) && input.option) return std::nullopt;
     if (has_open_question(state)) {
         const std::string& answer = input.option ? *input.option : input.message;
         if (auto answered = answer_open_question(state, answer)) return *answered;
@@ -183,7 +184,7 @@ Evaluation evaluate_request(const EvaluationInput& input, nlohmann::json state) 
         if (input.option) {
             nlohmann::json decision = state["unresolved_questions"][0]["decision"];
             decision["detail"] = "I didn't catch that. Please choose one of the options or say it in your own words.";
-            return {std::move(state), std::move(decision), nullptr};
+            return Evaluation{std::move(state), std::move(decision), nullptr};
         }
         state = resolved(std::move(state), "none");
     }

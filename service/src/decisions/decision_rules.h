@@ -38,6 +38,7 @@ nlohmann::json initial_decision_state(const std::string& state_id);
 // - attached files without a stated use ask "How should I use this file?";
 // - an agent-mode request that changes or removes data asks for confirmation;
 // - anything else runs as asked.
-Evaluation evaluate_request(const EvaluationInput& input, nlohmann::json state);
+// An option when no question is open has nothing to answer: the result is none.
+std::optional<Evaluation> evaluate_request(const EvaluationInput& input, nlohmann::json state);
 
 }  // namespace halvex

@@ -118,6 +118,20 @@ describe('ChatPage decisions', () => {
     expect(backend.requestCount()).toBe(0)
   })
 
+  it('stages an attached CSV with its message as the question when the decision service is down', async () => {
+    const service = decisionService(null)
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    fireEvent.change(screen.getByTestId('attach-input'), { target: { files: [new File(['region,amount\nNorth,3\n'], 'sales.csv', { type: 'text/csv' })] } })
+    await find('sales.csv')
+    type('What stands out?')
+    expect(await find('Add this file to your workspace')).toBeInTheDocument()
+    expect(screen.getByText('Then: “What stands out?”')).toBeInTheDocument()
+    expect(service.bodies).toHaveLength(1)
+    expect(backend.requestCount()).toBe(0)
+    expect(screen.queryByLabelText('Attachments')).not.toBeInTheDocument()
+  })
+
   it('shows the agent approval question and answers it with the option text, past the gate', async () => {
     const service = decisionService(null)
     const backend = chatBackend({}, service.rest)

@@ -1,6 +1,8 @@
 import { RefreshCw } from 'lucide-react'
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react'
 import { useParams } from 'react-router'
+import { pendingFiles } from '../data/pending-files'
+import { StagingCard } from '../data/StagingCard'
 import { Button } from '../ui/Button'
 import { AttachButton } from './AttachButton'
 import { AttachmentChips } from './AttachmentChips'
@@ -13,32 +15,45 @@ import { rememberVerified, startsVerified } from './chat-verification'
 import { ChatVerification } from './ChatVerification'
 import { DropOverlay } from './DropOverlay'
 import { MessageList } from './MessageList'
-import { conversationPath, useChatConversation, type ChatAdditions } from './useChatConversation'
+import { conversationPath, useChatConversation } from './useChatConversation'
+import { useChatStaging, type StagingChat } from './useChatStaging'
 import { useFileDrop } from './useFileDrop'
 import { useModePreference } from './useModePreference'
 import { usePersonalContext } from './usePersonalContext'
 import { useQuestionFromQuery } from './useQuestionFromQuery'
 import { WorkingBlock } from './WorkingBlock'
 
-const NO_SOURCES: ChatAdditions['sources'] = []
-
 /** The chat with the agent, on "/", "/ask" and "/c/:id". */
 export function ChatPage() {
   const { id: conversationId } = useParams<{ id: string }>()
   const [mode, chooseMode] = useModePreference()
-  const { companyName, suggestions } = usePersonalContext()
+  const { companyName, suggestions, dataSources } = usePersonalContext()
+  const sources = useMemo(
+    () => dataSources.flatMap(({ name, structured }) => (name ? [{ name, structured: structured === true }] : [])),
+    [dataSources],
+  )
   const [verified, setVerified] = useState(() => startsVerified())
-  const chat = useChatConversation(conversationId, mode, {
-    verified,
-    sources: NO_SOURCES,
-    stage: () => {},
-    importedContext: () => '',
-    onNewChat: () => {},
-  })
-  const { messages, working, sendMessage, gate } = chat
+  const stagingChat = useRef<StagingChat | null>(null)
+  const { staging, importedContext, stage, reset } = useChatStaging(stagingChat)
+  const chat = useChatConversation(conversationId, mode, { verified, sources, stage, importedContext, onNewChat: reset })
+  const { messages, working, sendMessage, gate, appendMessages, rememberRequest } = chat
   const endRef = useRef<HTMLDivElement>(null)
+  useLayoutEffect(() => {
+    stagingChat.current = { sendMessage: (text, options) => void sendMessage(text, options), appendMessages, rememberRequest }
+  }, [sendMessage, appendMessages, rememberRequest])
 
-  useQuestionFromQuery(sendMessage, conversationId ? conversationPath(conversationId) : '/')
+  // Files handed over by the Data or Knowledge page are staged with the question instead of sending it.
+  const takeHandedOverFiles = useCallback(
+    (question: string, intent: string) => {
+      const files = pendingFiles.take()
+      if (files.length === 0) return false
+      rememberRequest(question, files)
+      stage(files, question, intent === 'knowledge' ? 'knowledge' : 'data')
+      return true
+    },
+    [rememberRequest, stage],
+  )
+  useQuestionFromQuery(sendMessage, conversationId ? conversationPath(conversationId) : '/', takeHandedOverFiles)
 
   useEffect(() => {
     endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' })
@@ -51,7 +66,7 @@ export function ChatPage() {
 
   const busy = working.streaming || working.thinking || gate.evaluating
   const showWorking = working.thinking || working.activeTools.length > 0 || (working.streaming && !working.hasText)
-  const waiting = gate.evaluating || gate.pendingDecision !== null || chat.pendingInteraction !== null
+  const waiting = gate.evaluating || gate.pendingDecision !== null || chat.pendingInteraction !== null || staging.staged !== null
   const isEmpty = messages.length === 0 && !working.hasText && !working.thinking && !waiting
   const send = useCallback(() => void sendMessage(), [sendMessage])
   const verify = useCallback(() => {
@@ -69,7 +84,7 @@ export function ChatPage() {
           <ChatEmptyState companyName={companyName} suggestions={suggestions} onSuggestion={sendMessage} />
         ) : (
           <div className="mx-auto max-w-3xl space-y-6 px-4 py-6">
-            <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} />
+            <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} onAsk={sendMessage} />
             {showWorking && <WorkingBlock working={working} mode={mode} />}
             <ChatQuestionCards
               evaluating={gate.evaluating}
@@ -79,6 +94,17 @@ export function ChatPage() {
               interaction={chat.pendingInteraction}
               onAnswer={chat.answerInteraction}
               onIntegrationSaved={chat.integrationSaved}
+              staging={
+                staging.staged && (
+                  <StagingCard
+                    staged={staging.staged}
+                    onRemoveFile={staging.removeFile}
+                    onChoiceChange={staging.setChoice}
+                    onImport={() => void staging.runImport()}
+                    onAskWithoutSaving={staging.askWithoutSaving}
+                  />
+                )
+              }
             />
             {chat.canRegenerate && (
               <Button variant="ghost" size="sm" onClick={chat.regenerate}>

@@ -1,8 +1,8 @@
+import { isImportableFileName } from '../data/file-kinds'
 import type { AttachmentDescriptor } from './decision-types'
 
 const DOCUMENT_EXTENSIONS = new Set(['pdf', 'doc', 'docx', 'txt', 'md', 'rtf', 'ppt', 'pptx'])
 const IMAGE_EXTENSIONS = new Set(['png', 'jpg', 'jpeg', 'gif', 'webp', 'bmp', 'svg'])
-const SPREADSHEET_EXTENSIONS = new Set(['csv', 'xlsx', 'xls'])
 
 /** Topics of a spreadsheet's columns, in the order ties are settled. */
 const DATA_TOPICS: readonly (readonly [string, readonly string[]])[] = [
@@ -20,10 +20,10 @@ function extensionOf(name: string): string {
   return dot < 0 ? '' : name.slice(dot + 1).toLowerCase()
 }
 
-/** The kind of an attached file, by its name. */
+/** The kind of an attached file, by its name: what file import accepts is a spreadsheet. */
 export function attachmentKind(name: string): AttachmentDescriptor['kind'] {
+  if (isImportableFileName(name)) return 'spreadsheet'
   const extension = extensionOf(name)
-  if (SPREADSHEET_EXTENSIONS.has(extension)) return 'spreadsheet'
   if (DOCUMENT_EXTENSIONS.has(extension)) return 'document'
   if (IMAGE_EXTENSIONS.has(extension)) return 'image'
   return 'other'

@@ -222,6 +222,8 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     notice,
     dismissNotice: useCallback(() => setNotice(null), []),
     showNotice: setNotice,
+    appendMessages: useCallback((added: ChatMessage[]) => setMessages((shown) => [...shown, ...added]), []),
+    rememberRequest,
     sessionTokens,
     pendingInteraction,
     canRegenerate: regenerationSource(lastRequest, messages) !== null && !working.streaming,

@@ -1,6 +1,6 @@
 import { useCallback, type RefObject } from 'react'
 import { filesNamed } from './attachment-rules'
-import type { StagingIntent } from './chat-data-path'
+import type { StagingIntent } from '../data/staging'
 import type { ChatMessage } from './chat-message'
 import type { ExecutionRequest, ConversationState } from './decision-types'
 import type { SendOptions } from './send-request'

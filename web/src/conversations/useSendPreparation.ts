@@ -1,5 +1,7 @@
 import { useCallback, type RefObject } from 'react'
-import { buildAttachmentContext, hasSaveIntent, type StagingIntent } from './chat-data-path'
+import { buildAttachmentContext } from '../data/attachment-context'
+import { hasSaveIntent } from '../data/save-intent'
+import type { StagingIntent } from '../data/staging'
 import type { ChatMessage } from './chat-message'
 import type { DecisionGate } from './useDecisionGate'
 import type { SendOptions } from './send-request'
