@@ -36,7 +36,7 @@ async function api(path) {
 async function newChat(mode) {
   await page.goto(`${service.url}/#/`)
   await page.getByRole('button', { name: 'New Chat' }).click()
-  await page.getByRole('button', { name: mode }).click()
+  await page.getByRole('button', { name: mode, exact: true }).click()
 }
 
 function csv(name, text) {
@@ -62,6 +62,9 @@ test('an attached CSV without save words asks how to use it; Analytics stages, i
   await answers().getByText('Imported', { exact: false }).first().waitFor()
   const card = page.getByRole('region', { name: 'Dataset regional_sales' })
   await card.waitFor()
+  // The question asked with the file goes to the agent with the imported dataset's context.
+  await page.locator('article').filter({ hasText: 'What is in this file?' }).nth(1).waitFor()
+  await page.getByRole('button', { name: 'Stop' }).waitFor({ state: 'detached' })
   const before = await answers().count()
   await card.getByTitle('Ask about amount').click()
   await page.locator('article').filter({ hasText: 'In regional_sales, analyse' }).first().waitFor()
