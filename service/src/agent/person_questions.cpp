@@ -1,22 +1,15 @@
 #include "agent/person_questions.h"
 
+#include "core/utf8_cut.h"
 #include "decisions/action_words.h"
 
 namespace halvex {
 
 namespace {
 
-const std::string approved_prefix = "Approve: ";
 const std::string saved_configuration_lead = "I saved the secure configuration for ";
 constexpr std::size_t max_quoted_bytes = 200;
 constexpr std::size_t max_url_bytes = 500;
-
-std::string cut(const std::string& text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end) + "…";
-}
 
 bool starts_with(const std::string& text, const std::string& lead) { return text.compare(0, lead.size(), lead) == 0; }
 
@@ -72,16 +65,16 @@ AnalystAnswer integration_setup(const Words& words, const std::string& question)
 }
 
 AnalystAnswer approval(const std::string& question) {
-    std::string request = cut(question, max_quoted_bytes);
+    std::string request = cut_utf8(question, max_quoted_bytes);
     AnalystAnswer answer = plain("This would change or remove data in your workspace, so I need your approval first.");
     answer.interaction = {{"kind", "approval"},
                           {"question", "Do you approve this change: “" + request + "”?"},
-                          {"options", {approved_prefix + request, "Cancel"}}};
+                          {"options", {approved_request_prefix + request, "Cancel"}}};
     return answer;
 }
 
 AnalystAnswer approved(const std::string& request) {
-    return plain("Approved: “" + cut(request, max_quoted_bytes) +
+    return plain("Approved: “" + cut_utf8(request, max_quoted_bytes) +
                  "”.\n\nI can't change or remove stored data from the chat in this workspace, so **nothing was changed**. "
                  "To change or remove a data source, open **Data** and manage it there; for a connected system, use **Integrations**.");
 }
@@ -89,7 +82,7 @@ AnalystAnswer approved(const std::string& request) {
 AnalystAnswer configuration_saved(const std::string& question) {
     std::string rest = question.substr(saved_configuration_lead.size());
     std::size_t end = rest.find(". Do not repeat");
-    std::string name = cut(rest.substr(0, end), max_quoted_bytes);
+    std::string name = cut_utf8(rest.substr(0, end), max_quoted_bytes);
     return plain("The configuration for **" + name +
                  "** is saved in your workspace settings; I won't repeat any credentials.\n\n"
                  "Safest next steps:\n"
@@ -102,7 +95,7 @@ AnalystAnswer configuration_saved(const std::string& question) {
 
 std::optional<AnalystAnswer> answer_needing_a_person(const Words& words, const std::string& question) {
     if (starts_with(question, saved_configuration_lead)) return configuration_saved(question);
-    if (starts_with(question, approved_prefix)) return approved(question.substr(approved_prefix.size()));
+    if (starts_with(question, approved_request_prefix)) return approved(question.substr(approved_request_prefix.size()));
     if (words.list == std::vector<std::string>{"cancel"}) return plain("Cancelled — nothing was saved or changed.");
     if (asks_to_connect(words)) return integration_setup(words, question);
     if (asks_to_change_data(words)) return approval(question);

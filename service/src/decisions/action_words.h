@@ -6,6 +6,10 @@
 
 namespace halvex {
 
+// Leads the request the agent is sent once the person approved a change ("Approve: delete …"), so
+// that the analyst does not ask a second time.
+inline const std::string approved_request_prefix = "Approve: ";
+
 // Whether the words ask to change or remove stored data ("delete my sales data", "please rename the
 // orders table", "I want to remove duplicates"). Reading, reporting and exporting do not count, nor
 // does a question about change ("How did revenue change last month?").

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agent/question_words.h"
+#include "core/utf8_cut.h"
 #include "decisions/action_words.h"
 
 namespace halvex {
@@ -16,19 +17,9 @@ const std::string use_for_analytics = "usage:organisational";
 const std::string use_for_knowledge = "usage:knowledge";
 const std::string proceed_option = "confirm:proceed";
 const std::string cancel_option = "confirm:cancel";
-// What the agent is sent once the user approved a change; the analyst does not ask a second time.
-const std::string approved_prefix = "Approve: ";
 constexpr std::size_t max_quoted_bytes = 200;
 
 enum class Answer { not_understood, cancel, proceed, conversation, organisational, knowledge };
-
-// `text` cut to at most `limit` bytes without splitting a UTF-8 character.
-std::string cut(const std::string& text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end) + "…";
-}
 
 bool says_cancel(const Words& words) {
     return words.has_any({"cancel", "no", "stop", "abort", "nevermind", "nope", "refuse", "deny"});
@@ -85,7 +76,7 @@ nlohmann::json file_usage_decision(const std::vector<AttachmentFacts>& files) {
 
 nlohmann::json confirmation_decision(const std::string& message) {
     return {{"question", "This would change or remove data in your workspace. Should I go ahead?"},
-            {"detail", "Request: “" + cut(message, max_quoted_bytes) + "”"},
+            {"detail", "Request: “" + cut_utf8(message, max_quoted_bytes) + "”"},
             {"options", nlohmann::json::array({option(proceed_option, "Yes, go ahead", "Run the request as written."),
                                                option(cancel_option, "Cancel", "Nothing is saved or changed.")})},
             {"allowFreeText", true}};
@@ -142,7 +133,7 @@ std::optional<Evaluation> answer_open_question(const nlohmann::json& state, cons
     if (kind == file_usage_question) return run_file_usage(state, answer, message, std::move(files));
     nlohmann::json next = resolved(state, "approved");
     next["selected_options"]["confirmation"] = "proceed";
-    return Evaluation{std::move(next), nullptr, execution(approved_prefix + message, nlohmann::json::array(), nlohmann::json::array())};
+    return Evaluation{std::move(next), nullptr, execution(approved_request_prefix + message, nlohmann::json::array(), nlohmann::json::array())};
 }
 
 Evaluation evaluate_new_request(const EvaluationInput& input, nlohmann::json state) {

@@ -12,6 +12,14 @@ import {
 } from './integration-setup'
 
 const SAVE_FAILED_TEXT = 'Could not save integration configuration'
+const METHODS = [
+  { value: 'GET', label: 'GET' },
+  { value: 'POST', label: 'POST' },
+] as const
+const GRANT_TYPES = [
+  { value: 'client_credentials', label: 'Client credentials' },
+  { value: 'password', label: 'Username/password' },
+] as const
 const FIELD_CLASSES =
   'h-9 w-full rounded-md border border-input bg-background px-3 text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring'
 
@@ -59,6 +67,25 @@ export function IntegrationSetupCard({ question, integration, onSaved }: SetupCa
     </Labelled>
   )
 
+  const choice = <K extends 'type' | 'method' | 'grantType'>(member: K, label: string, options: readonly { value: IntegrationSetupForm[K]; label: string }[]) => (
+    <Labelled label={label}>
+      {(id) => (
+        <select
+          id={id}
+          className={FIELD_CLASSES}
+          value={form[member]}
+          onChange={(event) => setForm((current) => ({ ...current, [member]: event.target.value as IntegrationSetupForm[K] }))}
+        >
+          {options.map((option) => (
+            <option key={option.value} value={option.value}>
+              {option.label}
+            </option>
+          ))}
+        </select>
+      )}
+    </Labelled>
+  )
+
   const save = async () => {
     const problem = setupFormProblem(form)
     setError(problem)
@@ -84,52 +111,13 @@ export function IntegrationSetupCard({ question, integration, onSaved }: SetupCa
       </p>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
         {field('name', 'Integration name', { placeholder: 'e.g. Sales API' })}
-        <Labelled label="System">
-          {(id) => (
-            <select
-              id={id}
-              className={FIELD_CLASSES}
-              value={form.type}
-              onChange={(event) => setForm((current) => ({ ...current, type: event.target.value as IntegrationSetupForm['type'] }))}
-            >
-              {SETUP_SYSTEMS.map((system) => (
-                <option key={system.value} value={system.value}>
-                  {system.label}
-                </option>
-              ))}
-            </select>
-          )}
-        </Labelled>
+        {choice('type', 'System', SETUP_SYSTEMS)}
         {field('dataUrl', 'Data endpoint URL', { placeholder: 'https://api.example.com/v1/orders' })}
         {field('endpointLabel', 'Endpoint label', { placeholder: 'Orders' })}
-        <Labelled label="HTTP method">
-          {(id) => (
-            <select
-              id={id}
-              className={FIELD_CLASSES}
-              value={form.method}
-              onChange={(event) => setForm((current) => ({ ...current, method: event.target.value as IntegrationSetupForm['method'] }))}
-            >
-              <option value="GET">GET</option>
-              <option value="POST">POST</option>
-            </select>
-          )}
-        </Labelled>
+        {choice('method', 'HTTP method', METHODS)}
         {field('dataType', 'Data type', { placeholder: 'orders' })}
         {field('responsePath', 'Response path', { placeholder: 'data' })}
-        <Labelled label="Authentication">
-          {(id) => (
-            <select
-              id={id}
-              className={FIELD_CLASSES}
-              value={form.grantType}
-              onChange={(event) => setForm((current) => ({ ...current, grantType: event.target.value as IntegrationSetupForm['grantType'] }))}
-            >
-              <option value="client_credentials">Client credentials</option>
-              <option value="password">Username/password</option>
-            </select>
-          )}
-        </Labelled>
+        {choice('grantType', 'Authentication', GRANT_TYPES)}
         {form.grantType === 'client_credentials' ? (
           <>
             {field('clientId', 'Client ID', { autoComplete: 'off' })}
