@@ -237,4 +237,51 @@ TEST_F(ChatTest, AClientThatLeavesStopsTheWork) {
     EXPECT_EQ(tokens_used(), 0);
 }
 
+TEST_F(ChatTest, TheAnalystAsksBeforeChangingDataAndForCredentialsInASecureForm) {
+    struct Case {
+        std::string message;
+        std::string kind;  // empty: a plain answer
+        std::string answer_start;
+    };
+    const std::vector<Case> cases = {
+        {"delete my sales data", "approval", "This would change or remove data"},
+        {"Please rename the orders table", "approval", "This would change or remove data"},
+        {"Approve: delete my sales data", "", "Approved: “delete my sales data”."},
+        {"Cancel", "", "Cancelled — nothing was saved or changed."},
+        {"Connect our Sage system for invoices", "integration_setup", "To connect Sage"},
+        {"How did the total amount change last month?", "", ""},
+        {"I saved the secure configuration for Shop API. Do not repeat any credentials.", "", "The configuration for **Shop API** is saved"},
+    };
+    for (const Case& test : cases) {
+        auto events = events_of(ask({{"message", test.message}, {"mode", "chat"}}).text);
+        ASSERT_FALSE(events.empty()) << test.message;
+        const nlohmann::json& complete = events.back();
+        ASSERT_EQ(complete["type"], "complete") << test.message;
+        auto asked = of_type(events, "interaction.required");
+        EXPECT_EQ(answer_text(events).rfind(test.answer_start, 0), 0u) << test.message << ": " << answer_text(events);
+        if (test.kind.empty()) {
+            EXPECT_TRUE(asked.empty()) << test.message;
+            EXPECT_TRUE(complete["interaction"].is_null()) << test.message;
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u) << test.message;
+        EXPECT_EQ(asked[0]["kind"], test.kind);
+        EXPECT_EQ(complete["interaction"]["kind"], test.kind);
+        // A reopened conversation finds the question again in its history.
+        Reply messages = client.api("GET", "/ai/chat/messages?conversationId=" + complete["conversationId"].get<std::string>(), user.jwt);
+        EXPECT_EQ(messages.body["data"][0]["richResponse"]["interaction"], complete["interaction"]) << test.message;
+    }
+
+    auto approval = of_type(events_of(ask({{"message", "delete my sales data"}}).text), "interaction.required");
+    ASSERT_EQ(approval.size(), 1u);
+    EXPECT_EQ(approval[0]["options"], (nlohmann::json{"Approve: delete my sales data", "Cancel"}));
+    auto setup = of_type(events_of(ask({{"message", "Connect our Sage system for invoices at https://sage.example.com/api/invoices."}}).text),
+                         "interaction.required");
+    ASSERT_EQ(setup.size(), 1u);
+    EXPECT_EQ(setup[0]["integration"]["type"], "sage");
+    EXPECT_EQ(setup[0]["integration"]["grantType"], "password");
+    EXPECT_EQ(setup[0]["integration"]["dataType"], "invoices");
+    EXPECT_EQ(setup[0]["integration"]["dataUrl"], "https://sage.example.com/api/invoices");
+}
+
 }  // namespace halvex::test

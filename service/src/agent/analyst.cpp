@@ -5,6 +5,7 @@
 
 #include "agent/attached_file_answers.h"
 #include "agent/column_finder.h"
+#include "agent/person_questions.h"
 #include "agent/question_intent.h"
 #include "agent/record_answers.h"
 #include "agent/report_answer.h"
@@ -95,6 +96,7 @@ const std::vector<std::string>& analyst_tools() {
 
 std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const AnalystWorkspace& workspace, AnalystObserver& observer) {
     Words words = words_of(request.question);
+    if (auto asked = answer_needing_a_person(words, request.question)) return asked;
     QuestionIntent intent = intent_of(words);
     StepRunner steps(request, observer);
     AnalystAnswer answer;

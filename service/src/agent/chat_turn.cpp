@@ -56,6 +56,15 @@ nlohmann::json sources_of(const AnalystAnswer& answer) {
     return sources;
 }
 
+// The structured result as history keeps it: a question for the person travels inside it, so that a
+// reopened conversation shows the question again.
+nlohmann::json stored_result(const AnalystAnswer& answer) {
+    if (answer.interaction.is_null()) return answer.rich_response;
+    nlohmann::json result = answer.rich_response.is_object() ? answer.rich_response : nlohmann::json::object();
+    result["interaction"] = answer.interaction;
+    return result;
+}
+
 void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords records, std::int64_t started_ms, EventStream& events) {
     std::int64_t prompt_tokens = estimated_tokens(turn.question);
     std::int64_t completion_tokens = estimated_tokens(answer.markdown);
@@ -67,13 +76,14 @@ void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords recor
     ConversationRecord conversation = turn.conversation ? *turn.conversation
                                                         : records.conversations.create(turn.user_id, turn.organisation_id,
                                                                                        short_title(turn.question, max_title_characters), turn.source);
-    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, answer.rich_response, now});
+    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, stored_result(answer), now});
     records.usage.add_tokens(UsageStore::account_of(turn.organisation_id, turn.user_id), prompt_tokens + completion_tokens, now);
     events.send("complete", {{"conversationId", conversation.id},
                              {"sources", sources_of(answer)},
                              {"usage", usage},
                              {"elapsedMs", now - started_ms},
-                             {"richResponse", answer.rich_response}});
+                             {"richResponse", answer.rich_response},
+                             {"interaction", answer.interaction}});
 }
 
 }  // namespace
@@ -89,6 +99,7 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
         AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context};
         std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
         if (!answer || !stream_answer(events, answer->markdown, pace)) return;
+        if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return;
         finish(turn, *answer, records, started_ms, events);
     } catch (const std::exception& failure) {
         write_log_line(std::string("agent turn failed: ") + failure.what());

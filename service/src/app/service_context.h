@@ -9,6 +9,7 @@
 #include "audit/audit_store.h"
 #include "conversations/conversation_store.h"
 #include "core/rate_window.h"
+#include "decisions/decision_state_store.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
@@ -45,6 +46,7 @@ struct ServiceContext {
     NotificationChannels& notifications;
     DigestDeliveries& digests;
     KnowledgeStore& knowledge;
+    DecisionStateStore& decisions;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

@@ -50,6 +50,7 @@ private:
     NotificationChannels m_notifications;
     DigestDeliveries m_digests;
     KnowledgeStore m_knowledge;
+    DecisionStateStore m_decisions;
     ServiceContext m_context;
 };
 

@@ -176,6 +176,17 @@ const std::vector<std::string> migrations = {
         created_at INTEGER NOT NULL
     );
     CREATE INDEX knowledge_documents_by_dataset ON knowledge_documents(user_id, dataset_id);
+    // The decision gate's state per conversation; a new chat's state has no conversation until it gets one.
+    R"sql(
+    CREATE TABLE conversation_states (
+        id TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL,
+        conversation_id TEXT UNIQUE,
+        state_json TEXT NOT NULL,
+        execution_status TEXT NOT NULL DEFAULT '',
+        updated_at INTEGER NOT NULL
+    );
+    CREATE INDEX conversation_states_by_user ON conversation_states(user_id);
     )sql",
 };
 

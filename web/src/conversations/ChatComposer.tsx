@@ -1,5 +1,5 @@
 import { ArrowUp, Square } from 'lucide-react'
-import { memo, type KeyboardEvent } from 'react'
+import { memo, type KeyboardEvent, type ReactNode } from 'react'
 import { Button } from '../ui/Button'
 
 interface ChatComposerProps {
@@ -9,9 +9,15 @@ interface ChatComposerProps {
   onStop: () => void
   busy: boolean
   streaming: boolean
+  /** Shown above the input: the human check, the attachment chips. */
+  above?: ReactNode
+  /** Controls before the input, such as the attach button. */
+  tools?: ReactNode
+  /** Whether Send is enabled; by default when there is text. */
+  canSend?: boolean
 }
 
-export const ChatComposer = memo(function ChatComposer({ input, onInputChange, onSend, onStop, busy, streaming }: ChatComposerProps) {
+export const ChatComposer = memo(function ChatComposer({ input, onInputChange, onSend, onStop, busy, streaming, above, tools, canSend }: ChatComposerProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return
     event.preventDefault()
@@ -19,7 +25,9 @@ export const ChatComposer = memo(function ChatComposer({ input, onInputChange, o
   }
   return (
     <div className="border-t border-border bg-background px-4 py-3">
+      {above && <div className="mx-auto max-w-3xl">{above}</div>}
       <div className="mx-auto flex max-w-3xl items-end gap-2 rounded-xl border border-input bg-background px-3 py-2 shadow-sm focus-within:ring-2 focus-within:ring-ring">
+        {tools}
         <textarea
           rows={1}
           aria-label="Message"
@@ -35,7 +43,7 @@ export const ChatComposer = memo(function ChatComposer({ input, onInputChange, o
             <Square aria-hidden="true" className="size-4" />
           </Button>
         ) : (
-          <Button size="icon" title="Send" aria-label="Send" disabled={input.trim() === ''} onClick={onSend}>
+          <Button size="icon" title="Send" aria-label="Send" disabled={!(canSend ?? input.trim() !== '')} onClick={onSend}>
             <ArrowUp aria-hidden="true" className="size-4" />
           </Button>
         )}

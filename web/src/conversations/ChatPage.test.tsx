@@ -28,6 +28,8 @@ const answers = () => screen.queryAllByText('Halvex')
 beforeEach(() => {
   resetIdentityCache()
   clearAuthCache()
+  // The page runs as a web deployment here; its human check passed earlier in this browser session.
+  sessionStorage.setItem('halvex_human_verified', '1')
 })
 afterEach(() => vi.unstubAllGlobals())
 

@@ -1,13 +1,23 @@
 import { RefreshCw } from 'lucide-react'
-import { useCallback, useEffect, useRef } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react'
 import { useParams } from 'react-router'
+import { pendingFiles } from '../data/pending-files'
+import { StagingCard } from '../data/StagingCard'
 import { Button } from '../ui/Button'
+import { AttachButton } from './AttachButton'
+import { AttachmentChips } from './AttachmentChips'
 import { ChatComposer } from './ChatComposer'
 import { ChatEmptyState } from './ChatEmptyState'
 import { ChatHeader } from './ChatHeader'
 import { ChatNotice } from './ChatNotice'
+import { ChatQuestionCards } from './ChatQuestionCards'
+import { rememberVerified, startsVerified } from './chat-verification'
+import { ChatVerification } from './ChatVerification'
+import { DropOverlay } from './DropOverlay'
 import { MessageList } from './MessageList'
 import { conversationPath, useChatConversation } from './useChatConversation'
+import { useChatStaging, type StagingChat } from './useChatStaging'
+import { useFileDrop } from './useFileDrop'
 import { useModePreference } from './useModePreference'
 import { usePersonalContext } from './usePersonalContext'
 import { useQuestionFromQuery } from './useQuestionFromQuery'
@@ -17,24 +27,56 @@ import { WorkingBlock } from './WorkingBlock'
 export function ChatPage() {
   const { id: conversationId } = useParams<{ id: string }>()
   const [mode, chooseMode] = useModePreference()
-  const { companyName, suggestions } = usePersonalContext()
-  const chat = useChatConversation(conversationId, mode)
-  const { messages, working, sendMessage } = chat
+  const { companyName, suggestions, dataSources } = usePersonalContext()
+  const sources = useMemo(
+    () => dataSources.flatMap(({ name, structured }) => (name ? [{ name, structured: structured === true }] : [])),
+    [dataSources],
+  )
+  const [verified, setVerified] = useState(() => startsVerified())
+  const stagingChat = useRef<StagingChat | null>(null)
+  const { staging, importedContext, stage, reset } = useChatStaging(stagingChat)
+  const chat = useChatConversation(conversationId, mode, { verified, sources, stage, importedContext, onNewChat: reset })
+  const { messages, working, sendMessage, gate, appendMessages, rememberRequest } = chat
   const endRef = useRef<HTMLDivElement>(null)
+  useLayoutEffect(() => {
+    stagingChat.current = { sendMessage: (text, options) => void sendMessage(text, options), appendMessages, rememberRequest }
+  }, [sendMessage, appendMessages, rememberRequest])
 
-  useQuestionFromQuery(sendMessage, conversationId ? conversationPath(conversationId) : '/')
+  // Files handed over by the Data or Knowledge page are staged with the question instead of sending it.
+  const takeHandedOverFiles = useCallback(
+    (question: string, intent: string) => {
+      const files = pendingFiles.take()
+      if (files.length === 0) return false
+      rememberRequest(question, files)
+      stage(files, question, intent === 'knowledge' ? 'knowledge' : 'data')
+      return true
+    },
+    [rememberRequest, stage],
+  )
+  useQuestionFromQuery(sendMessage, conversationId ? conversationPath(conversationId) : '/', takeHandedOverFiles)
 
   useEffect(() => {
     endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' })
-  }, [messages, working.thinking, working.activeTools])
+  }, [messages, working.thinking, working.activeTools, gate.pendingDecision, chat.pendingInteraction])
 
-  const busy = working.streaming || working.thinking
+  const { addAttachments } = gate
+  const { showNotice } = chat
+  const attach = useCallback((files: File[]) => showNotice(addAttachments(files)), [addAttachments, showNotice])
+  const dragging = useFileDrop(attach)
+
+  const busy = working.streaming || working.thinking || gate.evaluating
   const showWorking = working.thinking || working.activeTools.length > 0 || (working.streaming && !working.hasText)
-  const isEmpty = messages.length === 0 && !working.hasText && !working.thinking
-  const send = useCallback(() => sendMessage(), [sendMessage])
+  const waiting = gate.evaluating || gate.pendingDecision !== null || chat.pendingInteraction !== null || staging.staged !== null
+  const isEmpty = messages.length === 0 && !working.hasText && !working.thinking && !waiting
+  const send = useCallback(() => void sendMessage(), [sendMessage])
+  const verify = useCallback(() => {
+    rememberVerified()
+    setVerified(true)
+  }, [])
 
   return (
     <div className="flex h-full min-h-0 flex-col">
+      {dragging && <DropOverlay />}
       <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={chat.newChat} />
       {chat.notice && <ChatNotice message={chat.notice} onDismiss={chat.dismissNotice} />}
       <div className="min-h-0 flex-1 overflow-y-auto">
@@ -42,8 +84,28 @@ export function ChatPage() {
           <ChatEmptyState companyName={companyName} suggestions={suggestions} onSuggestion={sendMessage} />
         ) : (
           <div className="mx-auto max-w-3xl space-y-6 px-4 py-6">
-            <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} />
+            <MessageList messages={messages} liveText={working.streaming ? chat.liveText : null} onAsk={sendMessage} />
             {showWorking && <WorkingBlock working={working} mode={mode} />}
+            <ChatQuestionCards
+              evaluating={gate.evaluating}
+              busy={working.streaming || working.thinking}
+              decision={gate.pendingDecision}
+              onDecision={chat.answerDecision}
+              interaction={chat.pendingInteraction}
+              onAnswer={chat.answerInteraction}
+              onIntegrationSaved={chat.integrationSaved}
+              staging={
+                staging.staged && (
+                  <StagingCard
+                    staged={staging.staged}
+                    onRemoveFile={staging.removeFile}
+                    onChoiceChange={staging.setChoice}
+                    onImport={() => void staging.runImport()}
+                    onAskWithoutSaving={staging.askWithoutSaving}
+                  />
+                )
+              }
+            />
             {chat.canRegenerate && (
               <Button variant="ghost" size="sm" onClick={chat.regenerate}>
                 <RefreshCw aria-hidden="true" className="size-4" />
@@ -61,6 +123,14 @@ export function ChatPage() {
         onStop={chat.stop}
         busy={busy}
         streaming={working.streaming}
+        canSend={verified && (chat.input.trim() !== '' || gate.attachments.length > 0)}
+        above={
+          <>
+            {!verified && <ChatVerification onVerified={verify} />}
+            <AttachmentChips files={gate.attachments} onRemove={gate.removeAttachment} />
+          </>
+        }
+        tools={<AttachButton disabled={busy} onFiles={attach} />}
       />
     </div>
   )

@@ -1,4 +1,5 @@
 import { memo } from 'react'
+import { DatasetCard } from '../data/DatasetCard'
 import { AnswerBubble } from './AnswerBubble'
 import type { ChatMessage } from './chat-message'
 import type { LiveText } from './live-text'
@@ -9,10 +10,22 @@ import { UserMessage } from './UserMessage'
  * answer takes the place its finished message will have, so that it turns into it in place.
  * Re-renders only when the list itself changes, not while an answer streams.
  */
-export const MessageList = memo(function MessageList({ messages, liveText }: { messages: readonly ChatMessage[]; liveText: LiveText | null }) {
-  const items = messages.map((message, index) =>
-    message.role === 'user' ? <UserMessage key={index} text={message.content} /> : <AnswerBubble key={index} message={message} />,
-  )
+export const MessageList = memo(function MessageList({
+  messages,
+  liveText,
+  onAsk,
+}: {
+  messages: readonly ChatMessage[]
+  liveText: LiveText | null
+  /** Sends a question suggested by a dataset card. */
+  onAsk?: (question: string) => void
+}) {
+  const items = messages.flatMap((message, index) => {
+    if (message.role === 'user') return [<UserMessage key={index} text={message.content} />]
+    const answer = <AnswerBubble key={index} message={message} />
+    if (!message.datasetCard || !onAsk) return [answer]
+    return [answer, <DatasetCard key={`${index}:dataset`} dataset={message.datasetCard} onAsk={onAsk} />]
+  })
   // One list of siblings: keys match only among siblings of the same list.
   if (liveText) items.push(<AnswerBubble key={messages.length} liveText={liveText} />)
   return <div className="space-y-6">{items}</div>

@@ -1,3 +1,5 @@
+import type { ImportedDataset } from '../data/imported-dataset'
+
 /** A source the agent used for an answer, shown as a chip under it. */
 export interface SourceReference {
   name: string
@@ -28,4 +30,6 @@ export interface ChatMessage {
   elapsedMs?: number | null
   /** Set on error and stop notices created by the chat. */
   error?: boolean
+  /** The dataset an import result message shows as a card. */
+  datasetCard?: ImportedDataset
 }

@@ -15,6 +15,18 @@ export interface SendOptions {
   regenerate?: boolean
   /** Context for the agent instead of the page's own. */
   context?: string
+  /** Files of the request instead of the attachments. */
+  filesOverride?: File[]
+  /** Whether the files may be kept; otherwise decided from the message's wording. */
+  allowUpload?: boolean
+  /** Ask about the files only: they are never kept and the request skips the gate. */
+  askOnly?: boolean
+  /** Send without asking the decision service first. */
+  skipGate?: boolean
+  /** Add no user message (the decision's own message is on screen already). */
+  skipUserMessage?: boolean
+  /** The user message shown instead of the text sent. */
+  userMessage?: string
 }
 
 /** The parts of a request the page has settled before it goes to the agent. */

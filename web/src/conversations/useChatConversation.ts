@@ -16,7 +16,10 @@ import {
   type SendOptions,
 } from './send-request'
 import { useAgentRun, type RunOutcome } from './useAgentRun'
+import { useDecisionAnswer } from './useDecisionAnswer'
+import { useDecisionGate } from './useDecisionGate'
 import { useLatest } from './use-latest'
+import { useSendPreparation, type SendPreparationPage } from './useSendPreparation'
 
 export const CONVERSATION_LOAD_FAILED_TEXT = 'Could not load this conversation'
 
@@ -24,11 +27,22 @@ export function conversationPath(conversationId: string): string {
   return `/c/${encodeURIComponent(conversationId)}`
 }
 
+/** What the page adds around the conversation: the human check, the staging of files and the data sources. */
+export interface ChatAdditions extends Pick<SendPreparationPage, 'stage' | 'importedContext'> {
+  verified: boolean
+  sources: { name: string; structured: boolean }[]
+  /** Called by New Chat: the page drops what it holds of the previous conversation. */
+  onNewChat: () => void
+}
+
+export const SAVED_CONFIGURATION_TEXT = (name: string) =>
+  `I saved the secure configuration for ${name}. Do not repeat any credentials. Tell me the safest next step to verify the connection and make its data available.`
+
 /**
  * The conversation on the chat page: its messages, the composer text, the notice, the running
  * request and the routine every message is sent through.
  */
-export function useChatConversation(conversationId: string | undefined, mode: AgentMode) {
+export function useChatConversation(conversationId: string | undefined, mode: AgentMode, additions: ChatAdditions) {
   const navigate = useNavigate()
   const { working, liveText, start, stop, discard, isRunning } = useAgentRun()
   const [messages, setMessages] = useState<ChatMessage[]>([])
@@ -40,7 +54,8 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
   /** The conversation id of the latest completion: its messages are already on screen. */
   const [receivedId, setReceivedId] = useState<string | undefined>(undefined)
   const [openedId, setOpenedId] = useState(conversationId)
-  const latest = useLatest({ conversationId, mode, messages, lastRequest, input })
+  const gate = useDecisionGate({ conversationId, mode, messages, sources: additions.sources })
+  const latest = useLatest({ conversationId, mode, messages, lastRequest, input, gate, additions })
 
   if (openedId !== conversationId) {
     setOpenedId(conversationId)
@@ -75,6 +90,24 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
 
   const append = useCallback((message: ChatMessage) => setMessages((shown) => [...shown, message]), [])
 
+  const clearComposer = useCallback(() => {
+    setInput('')
+    gate.setAttachments([])
+  }, [gate])
+
+  const rememberRequest = useCallback((message: string, files: File[]) => {
+    setLastRequest({ message, files, allowUpload: false, context: '' })
+  }, [])
+
+  const prepare = useSendPreparation({
+    gate,
+    append,
+    clearComposer,
+    rememberRequest,
+    stage: additions.stage,
+    importedContext: additions.importedContext,
+  })
+
   const completed = useCallback(
     (completion: AgentCompletion, receivedText: string) => {
       const tokens = usageTokens(completion.usage)
@@ -82,6 +115,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       if (completion.interaction) setPendingInteraction(toPendingInteraction(completion.interaction))
       append(completedAnswer(completion, receivedText))
       const current = latest.current.conversationId
+      latest.current.gate.completed(completion.conversationId, current)
       if (completion.conversationId && completion.conversationId !== current) {
         setReceivedId(completion.conversationId)
         navigate(conversationPath(completion.conversationId), { replace: !current })
@@ -91,13 +125,23 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
   )
 
   const sendMessage = useCallback(
-    (text?: string, options: SendOptions = {}) => {
+    async (text?: string, options: SendOptions = {}) => {
       const regenerate = options.regenerate === true
       const typed = (text ?? latest.current.input).trim()
-      if (isRunning() || (!regenerate && typed === '')) return
-      // A text message carries no files; attachments, the decision gate and staging of files
-      // settle the files, the upload permission and the message here before anything is sent.
-      const prepared: PreparedSend = { text: typed, files: [], allowUpload: false, context: options.context ?? '' }
+      const { gate: currentGate, additions: page } = latest.current
+      if (isRunning() || currentGate.isEvaluating() || !page.verified) return
+      const hasFiles = (options.filesOverride ?? currentGate.attachments).length > 0
+      if (!regenerate && typed === '' && !hasFiles) return
+      // The gate, the staging of files and the reading of attachments settle the message first.
+      let prepared: PreparedSend = { text: '', files: [], allowUpload: false, context: '' }
+      let userContent: string | null = null
+      if (!regenerate) {
+        setNotice(null)
+        const ready = await prepare(typed, options)
+        if (!ready || isRunning()) return
+        prepared = { text: ready.message, files: ready.uploadFiles, allowUpload: ready.allowUpload, context: ready.context }
+        userContent = ready.userContent
+      }
       const last = regenerationSource(latest.current.lastRequest, latest.current.messages)
       const request = outgoingRequest(prepared, regenerate, last)
       if (!request) return
@@ -107,15 +151,18 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       } else {
         const { message, files, allowUpload, context } = request
         setLastRequest({ message, files, allowUpload, context })
-        append({ role: 'user', content: typed })
-        setInput('')
+        if (userContent !== null) append({ role: 'user', content: userContent })
+        clearComposer()
       }
       setNotice(null)
       setPendingInteraction(null)
 
       const outcome: RunOutcome = {
         completed,
-        failed: (message, code, receivedText) => append(failedAnswer(message, code, receivedText, PORTAL_URL)),
+        failed: (message, code, receivedText) => {
+          latest.current.gate.failed(latest.current.conversationId)
+          append(failedAnswer(message, code, receivedText, PORTAL_URL))
+        },
         unfinished: (receivedText) => append(unfinishedAnswer(receivedText)),
         asked: (interaction) => setPendingInteraction(toPendingInteraction(interaction)),
       }
@@ -133,11 +180,32 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
         outcome,
       )
     },
-    [append, completed, isRunning, latest, start],
+    [append, clearComposer, completed, isRunning, latest, prepare, start],
+  )
+
+  const answerDecision = useDecisionAnswer({
+    gate,
+    append,
+    setNotice,
+    isRunning,
+    send: (text, options) => void sendMessage(text, options),
+    stage: additions.stage,
+  })
+
+  const answerInteraction = useCallback((text: string) => void sendMessage(text, { skipGate: true }), [sendMessage])
+
+  const integrationSaved = useCallback(
+    (name: string) => {
+      setPendingInteraction(null)
+      void sendMessage(SAVED_CONFIGURATION_TEXT(name), { skipGate: true })
+    },
+    [sendMessage],
   )
 
   const newChat = useCallback(() => {
     discard()
+    latest.current.gate.reset(latest.current.conversationId)
+    latest.current.additions.onNewChat()
     setMessages([])
     setInput('')
     setNotice(null)
@@ -145,7 +213,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     setLastRequest(null)
     setSessionTokens(0)
     navigate('/')
-  }, [discard, navigate])
+  }, [discard, latest, navigate])
 
   return {
     messages,
@@ -153,11 +221,18 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     setInput,
     notice,
     dismissNotice: useCallback(() => setNotice(null), []),
+    showNotice: setNotice,
+    appendMessages: useCallback((added: ChatMessage[]) => setMessages((shown) => [...shown, ...added]), []),
+    rememberRequest,
     sessionTokens,
     pendingInteraction,
     canRegenerate: regenerationSource(lastRequest, messages) !== null && !working.streaming,
-    regenerate: useCallback(() => sendMessage(undefined, { regenerate: true }), [sendMessage]),
+    regenerate: useCallback(() => void sendMessage(undefined, { regenerate: true }), [sendMessage]),
     sendMessage,
+    gate,
+    answerDecision,
+    answerInteraction,
+    integrationSaved,
     newChat,
     stop,
     working,

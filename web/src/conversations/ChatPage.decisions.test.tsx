@@ -1,0 +1,166 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
+import { createMemoryRouter, RouterProvider } from 'react-router'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { clearAuthCache } from '../core/api'
+import { resetIdentityCache } from '../core/identity'
+import { jsonResponse } from '../test/page-fetch'
+import { ChatPage } from './ChatPage'
+import type { Decision } from './decision-types'
+import { chatBackend } from './testing/chat-backend'
+
+const confirmation: Decision = {
+  question: 'This would change or remove data in your workspace. Should I go ahead?',
+  options: [
+    { id: 'confirm:proceed', label: 'Yes, go ahead' },
+    { id: 'confirm:cancel', label: 'Cancel' },
+  ],
+}
+
+/** A decision service that answers each evaluation from `answers` in turn (the last repeats); null answers 501. */
+function decisionService(...answers: (Record<string, unknown> | null)[]) {
+  const bodies: Record<string, unknown>[] = []
+  const rest = (path: string, init?: RequestInit) => {
+    if (path === '/conversation/evaluate') {
+      bodies.push(JSON.parse(String(init?.body)))
+      const answer = answers.length > 1 ? answers.shift()! : answers[0]
+      return answer ? jsonResponse(answer) : jsonResponse({ error: 'Not available' }, 501)
+    }
+    if (path.startsWith('/conversation/state/')) return jsonResponse({ state: null })
+    return undefined
+  }
+  return { bodies, rest }
+}
+
+function renderChat(path = '/') {
+  const router = createMemoryRouter(
+    ['/', '/c/:id'].map((routePath) => ({ path: routePath, element: <ChatPage /> })),
+    { initialEntries: [path] },
+  )
+  render(<RouterProvider router={router} />)
+  return router
+}
+
+/** Waits for the text to appear; rendering a whole page can take a while on a busy machine. */
+const find = (text: string) => screen.findByText(text, {}, { timeout: 4000 })
+
+function type(text: string) {
+  const box = screen.getByLabelText('Message')
+  fireEvent.change(box, { target: { value: text } })
+  fireEvent.keyDown(box, { key: 'Enter' })
+}
+
+beforeEach(() => {
+  resetIdentityCache()
+  clearAuthCache()
+  localStorage.clear()
+  sessionStorage.setItem('halvex_human_verified', '1')
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
+})
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.restoreAllMocks()
+})
+
+describe('ChatPage decisions', () => {
+  it('asks before a data-changing request in agent mode and cancels without running it', async () => {
+    const service = decisionService({ state: { unresolved_questions: [{}], approval_state: 'pending' }, decision: confirmation }, {
+      state: { unresolved_questions: [], approval_state: 'denied' },
+    })
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    type('delete my sales data')
+    fireEvent.click(await find('Cancel'))
+    expect(await find('Cancelled — nothing was saved or changed.')).toBeInTheDocument()
+    expect(service.bodies.map((body) => [body.message, body.option])).toEqual([
+      ['delete my sales data', undefined],
+      ['', 'confirm:cancel'],
+    ])
+    expect(service.bodies[1].state).toEqual({ unresolved_questions: [{}], approval_state: 'pending' })
+    expect(backend.requestCount()).toBe(0)
+    expect(localStorage.getItem('halvex:conversation:draft')).toContain('"denied"')
+  })
+
+  it('runs an approved request with the message the service gives', async () => {
+    const service = decisionService({ state: {}, decision: confirmation }, {
+      state: { approval_state: 'approved' },
+      execution_request: { message: 'Approve: delete my sales data', files_required: [], contexts: [] },
+    })
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    type('delete my sales data')
+    fireEvent.click(await find('Yes, go ahead'))
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    expect(backend.chatBodies[0].message).toBe('Approve: delete my sales data')
+    expect(await screen.findAllByText('Yes, go ahead', {}, { timeout: 4000 })).toHaveLength(1)
+  })
+
+  it.each([
+    ['a plain question in agent mode', 'How many orders did we have last month?', 'agent'],
+    ['an action verb in chat mode', 'delete my sales data', 'chat'],
+  ])('sends %s without the gate', async (_case, text, mode) => {
+    const service = decisionService(null)
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    if (mode === 'chat') fireEvent.click(screen.getByText('Chat'))
+    type(text)
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    expect(service.bodies).toHaveLength(0)
+  })
+
+  it('brings the open decision back after a reload and says so when the service is down while answering', async () => {
+    const service = decisionService(null)
+    const backend = chatBackend({}, service.rest)
+    localStorage.setItem('halvex:conversation:draft', JSON.stringify({ state: null, decision: confirmation, savedAt: 1 }))
+    renderChat('/')
+    // The open decision of the chat without id is back after a reload.
+    fireEvent.click(await find('Yes, go ahead'))
+    expect(await find('The decision service is unavailable right now. Please try again.')).toBeInTheDocument()
+    expect(backend.requestCount()).toBe(0)
+  })
+
+  it('stages an attached CSV with its message as the question when the decision service is down', async () => {
+    const service = decisionService(null)
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    fireEvent.change(screen.getByTestId('attach-input'), { target: { files: [new File(['region,amount\nNorth,3\n'], 'sales.csv', { type: 'text/csv' })] } })
+    await find('sales.csv')
+    type('What stands out?')
+    expect(await find('Add this file to your workspace')).toBeInTheDocument()
+    expect(screen.getByText('Then: “What stands out?”')).toBeInTheDocument()
+    expect(service.bodies).toHaveLength(1)
+    expect(backend.requestCount()).toBe(0)
+    expect(screen.queryByLabelText('Attachments')).not.toBeInTheDocument()
+  })
+
+  it('shows the agent approval question and answers it with the option text, past the gate', async () => {
+    const service = decisionService(null)
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    type('How many orders?')
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    act(() => {
+      backend.stream(0).send({ type: 'token', content: 'I need your approval first.' })
+      backend.stream(0).send({
+        type: 'complete',
+        conversationId: 'c-9',
+        interaction: { kind: 'approval', question: 'Do you approve?', options: ['Approve: delete rows', 'Cancel'] },
+      })
+      backend.stream(0).close()
+    })
+    expect(await find('Confirmation needed')).toBeInTheDocument()
+    fireEvent.click(screen.getByText('Approve: delete rows'))
+    await waitFor(() => expect(backend.requestCount()).toBe(2))
+    expect(backend.chatBodies[1]).toMatchObject({ message: 'Approve: delete rows', conversationId: 'c-9' })
+    expect(service.bodies).toHaveLength(0)
+  })
+
+  it('asks a web visitor to verify before the first message', async () => {
+    sessionStorage.clear()
+    const backend = chatBackend()
+    renderChat('/')
+    expect(await screen.findByText("Verify you're human")).toBeInTheDocument()
+    type('How many orders?')
+    expect(screen.getByLabelText('Send')).toBeDisabled()
+    expect(backend.requestCount()).toBe(0)
+  })
+})
