@@ -14,6 +14,7 @@ void register_notification_routes(Router& router, const ServiceContext& context)
 void register_insight_routes(Router& router, const ServiceContext& context);
 void register_chat_routes(Router& router, const ServiceContext& context);
 void register_conversation_routes(Router& router, const ServiceContext& context);
+void register_integration_routes(Router& router, const ServiceContext& context);
 // Paths of the REST API that this service does not offer yet: 501.
 void register_unavailable_routes(Router& router);
 

@@ -10,13 +10,11 @@ namespace {
 
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
-constexpr std::array<std::pair<const char*, const char*>, 9> unavailable = {{
+constexpr std::array<std::pair<const char*, const char*>, 7> unavailable = {{
     {"POST", "/api/conversation/evaluate"},
     {"GET", "/api/conversation/state/:id"},
     {"PUT", "/api/conversation/state/:id"},
     {"POST", "/api/agent/knowledge"},
-    {"POST", "/api/integrations/test"},
-    {"POST", "/api/integrations/sync"},
     {"POST", "/api/integrations/sync-knowledge"},
     {"GET", "/api/reports"},
     {"DELETE", "/api/reports/:id"},

@@ -40,6 +40,7 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_insight_routes(m_router, context);
     register_chat_routes(m_router, context);
     register_conversation_routes(m_router, context);
+    register_integration_routes(m_router, context);
     register_verification_routes(m_router, context.verification);
     register_unavailable_routes(m_router);
 }

@@ -10,6 +10,7 @@
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
 #include "insights/insight_store.h"
+#include "integrations/integration_settings.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
@@ -35,6 +36,7 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    const IntegrationSettings& integration_settings;
 };
 
 }  // namespace halvex

@@ -25,7 +25,8 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 
 }  // namespace
 
-ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key)
+ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key,
+                           IntegrationSettings integration_settings)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
       m_signer(install_key),
@@ -43,17 +44,20 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_verification(m_database, install_key, profile.value("RECAPTCHA_SITE_KEY")),
       m_registrations(m_database),
       m_insights(m_database),
+      m_integration_settings(integration_settings),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
-                m_conversations, m_verification, m_registrations, m_insights} {}
+                m_conversations, m_verification, m_registrations, m_insights, m_integration_settings} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile) {
     Status folder = prepare_folder(data_dir);
     if (!folder) return folder.error();
     auto key = load_or_create_install_key(data_dir / "jwt.key");
     if (!key) return key.error();
+    auto integration_settings = read_integration_settings(profile);
+    if (!integration_settings) return integration_settings.error();
     try {
-        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *key));
+        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *key, *integration_settings));
         migrate(state->m_database);
         return state;
     } catch (const DatabaseError& error) {

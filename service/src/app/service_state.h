@@ -21,7 +21,8 @@ public:
     const std::filesystem::path& data_dir() const { return m_data_dir; }
 
 private:
-    ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key);
+    ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, std::string install_key,
+                 IntegrationSettings integration_settings);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -40,6 +41,7 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    IntegrationSettings m_integration_settings;
     ServiceContext m_context;
 };
 
