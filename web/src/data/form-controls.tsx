@@ -1,4 +1,4 @@
-import type { InputHTMLAttributes, ReactNode } from 'react'
+import { useId, type InputHTMLAttributes, type ReactNode } from 'react'
 
 const FIELD_CLASS =
   'h-9 w-full rounded-md border border-input bg-background px-3 text-sm placeholder:text-muted-foreground ' +
@@ -27,18 +27,22 @@ interface SelectProps {
   onChange: (value: string) => void
 }
 
+/** A labelled choice; the label is separate from the list so that the options are not part of its name. */
 export function LabelledSelect({ label, value, options, onChange }: SelectProps) {
+  const id = useId()
   return (
-    <label className="space-y-1 text-sm">
-      <span className="font-medium">{label}</span>
-      <select className={FIELD_CLASS} value={value} onChange={(event) => onChange(event.target.value)}>
+    <div className="space-y-1 text-sm">
+      <label htmlFor={id} className="block font-medium">
+        {label}
+      </label>
+      <select id={id} className={FIELD_CLASS} value={value} onChange={(event) => onChange(event.target.value)}>
         {options.map((option) => (
           <option key={option.value} value={option.value}>
             {option.label}
           </option>
         ))}
       </select>
-    </label>
+    </div>
   )
 }
 
