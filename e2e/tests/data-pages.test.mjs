@@ -60,6 +60,12 @@ test('an integration is created, tested and fetched, its records show on the Dat
   const row = page.getByRole('listitem', { name: 'Web orders' })
   await row.getByText(/^Connected · ORDERS · 3 records · synced /).waitFor()
   await page.getByRole('tab', { name: /^Connected \(1\)$/ }).waitFor()
+  await row.getByRole('button', { name: 'Ask about it' }).click()
+  // The chat sends the question as the user's message.
+  await page
+    .getByText('Tell me about the data source "Web orders". What can I ask about it, and can you summarize its schema and available records?')
+    .first()
+    .waitFor()
 
   await page.goto(`${run.service.url}/#/integrations`)
   await card.getByRole('button', { name: 'Disable' }).click()
@@ -99,4 +105,30 @@ test('a failing token URL is reported on the card without the secret', async () 
   await card.getByRole('button', { name: 'Test' }).click()
   await card.getByRole('status').getByText(failure).waitFor()
   assert.equal(await page.getByText('not-the-secret-4711').count(), 0)
+})
+
+test('files dropped on the Data page are handed to the chat with a question about them', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/data`)
+  await page.getByRole('listitem', { name: 'sales_orders', exact: true }).waitFor()
+  const transfer = await page.evaluateHandle(() => {
+    const data = new DataTransfer()
+    data.items.add(new File(['id,total\n1,20\n'], 'orders.csv', { type: 'text/csv' }))
+    return data
+  })
+  const zone = page.getByRole('button', { name: 'Data drop zone' })
+  await zone.dispatchEvent('dragover', { dataTransfer: transfer })
+  await page.locator('[data-drag-over]').waitFor()
+  await zone.dispatchEvent('drop', { dataTransfer: transfer })
+  const question = 'Summarise orders.csv and highlight what stands out. Do not print the dataset.'
+  await page.getByText(question).first().waitFor()
+})
+
+test('the Knowledge page without a knowledge dataset points to the portal', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/knowledge`)
+  await page.getByText('No knowledge base configured yet.').waitFor()
+  const link = page.getByRole('link', { name: 'Set one up in the portal' })
+  assert.match(await link.getAttribute('href'), /\/portal\/ai-settings$/)
+  assert.equal(await link.getAttribute('target'), '_blank')
 })
