@@ -1,5 +1,5 @@
 import { Database, RefreshCw, Search, UploadCloud } from 'lucide-react'
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useCallback, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
 import { DataSourceRow } from './DataSourceRow'
@@ -10,6 +10,8 @@ import type { DataSource } from './integration-types'
 import { listKnowledgeDocuments } from './knowledge-api'
 import type { KnowledgeDocument } from './knowledge-rules'
 import { listKnowledgeDatasets } from './knowledge-datasets'
+import { usePageLoad } from './page-load'
+import { PageHeading } from './PageHeading'
 import { pendingFiles } from './pending-files'
 
 const TILES: { tab: DataTab; title: string; hint: string }[] = [
@@ -38,32 +40,15 @@ export function DataPage() {
   const navigate = useNavigate()
   const chooser = useRef<HTMLInputElement>(null)
   const [sources, setSources] = useState<DataSource[]>([])
-  const [loading, setLoading] = useState(true)
   const [error, setError] = useState('')
   const [tab, setTab] = useState<DataTab>('all')
   const [search, setSearch] = useState('')
 
-  // Reads every source; the caller has set the loading state.
-  const request = useCallback(
-    () =>
-      loadSources()
-        .then(setSources)
-        .catch((loadError: unknown) =>
-          setError(loadError instanceof Error && loadError.message ? loadError.message : 'Failed to load your data sources'),
-        )
-        .finally(() => setLoading(false)),
-    [],
+  const { loading, reload } = usePageLoad(
+    useCallback(() => loadSources().then(setSources), []),
+    'Failed to load your data sources',
+    setError,
   )
-
-  useEffect(() => {
-    void request()
-  }, [request])
-
-  const load = () => {
-    setLoading(true)
-    setError('')
-    void request()
-  }
 
   const openChat = (files: File[], question?: string) => {
     if (files.length > 0) pendingFiles.set(files)
@@ -75,24 +60,17 @@ export function DataPage() {
 
   return (
     <div className="mx-auto max-w-5xl space-y-6 p-6">
-      <header className="flex flex-wrap items-start justify-between gap-4">
-        <div>
-          <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight">
-            <Database className="size-6" aria-hidden />
-            Data
-          </h1>
-          <p className="mt-1 text-sm text-muted-foreground">
-            View and explore workspace sources. Ask Halvex in chat to add, connect, or investigate data.
-          </p>
-        </div>
-        <div className="flex gap-2">
-          <Button variant="outline" disabled={loading} onClick={load}>
-            <RefreshCw className={`size-4 ${loading ? 'animate-spin' : ''}`} aria-hidden />
-            Refresh
-          </Button>
-          <Button onClick={() => openChat([])}>Ask Halvex</Button>
-        </div>
-      </header>
+      <PageHeading
+        icon={Database}
+        title="Data"
+        text="View and explore workspace sources. Ask Halvex in chat to add, connect, or investigate data."
+      >
+        <Button variant="outline" disabled={loading} onClick={reload}>
+          <RefreshCw className={`size-4 ${loading ? 'animate-spin' : ''}`} aria-hidden />
+          Refresh
+        </Button>
+        <Button onClick={() => openChat([])}>Ask Halvex</Button>
+      </PageHeading>
       <FileDropZone label="Data drop zone" onFiles={(files) => openChat(files)} onActivate={() => chooser.current?.click()}>
         <UploadCloud className="mx-auto size-8 text-muted-foreground" aria-hidden />
         <p className="mt-2 font-medium">Discuss a new data source with Halvex</p>

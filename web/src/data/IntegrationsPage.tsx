@@ -1,5 +1,5 @@
 import { Lock, Plug, Plus, RefreshCw, TriangleAlert } from 'lucide-react'
-import { useCallback, useEffect, useState } from 'react'
+import { useCallback, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
 import { IntegrationCard } from './IntegrationCard'
@@ -8,23 +8,26 @@ import { recordToSave, upsertIntegration } from './integration-actions'
 import { newIntegration } from './integration-config'
 import type { IntegrationConfig } from './integration-types'
 import { loadIntegrations, recordIntegrationAudit, storeIntegrations, type IntegrationsState } from './integrations-api'
+import { messageOf, usePageLoad } from './page-load'
+import { PageHeading } from './PageHeading'
 import { useIntegrationActions } from './useIntegrationActions'
 
 const ASK_QUESTION =
   'Help me connect a business integration. First ask which system I use and what data I want. Guide me through the required configuration without asking me to paste secrets into the conversation; use a secure credential entry step when needed.'
 
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
-
 /** The workspace's connected systems: list, editor and the server-side test, fetch and sync. */
 export function IntegrationsPage() {
   const navigate = useNavigate()
   const [state, setState] = useState<IntegrationsState>({ userId: '', list: [] })
-  const [loading, setLoading] = useState(true)
   const [error, setError] = useState('')
   const [saving, setSaving] = useState(false)
   const [editing, setEditing] = useState<IntegrationConfig | null>(null)
+
+  const { loading, reload } = usePageLoad(
+    useCallback(() => loadIntegrations().then(setState), []),
+    'Failed to load integrations',
+    setError,
+  )
 
   const store = async (list: IntegrationConfig[]) => {
     await storeIntegrations(state, list)
@@ -35,26 +38,6 @@ export function IntegrationsPage() {
     storeRecord: (record) => store(upsertIntegration(state.list, record)),
     clearError: () => setError(''),
   })
-
-  // Reads the list; the caller has set the loading state.
-  const request = useCallback(
-    () =>
-      loadIntegrations()
-        .then(setState)
-        .catch((loadError: unknown) => setError(messageOf(loadError, 'Failed to load integrations')))
-        .finally(() => setLoading(false)),
-    [],
-  )
-
-  useEffect(() => {
-    void request()
-  }, [request])
-
-  const load = () => {
-    setLoading(true)
-    setError('')
-    void request()
-  }
 
   const existing = editing !== null && state.list.some((entry) => entry.id === editing.id)
 
@@ -116,16 +99,8 @@ export function IntegrationsPage() {
 
   return (
     <div className="mx-auto max-w-5xl space-y-6 p-6">
-      <header className="flex flex-wrap items-start justify-between gap-4">
-        <div>
-          <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight">
-            <Plug className="size-6" aria-hidden />
-            Integrations
-          </h1>
-          <p className="mt-1 text-sm text-muted-foreground">Connect external systems the agent can query and sync.</p>
-        </div>
-        <div className="flex flex-wrap gap-2">
-          <Button variant="outline" disabled={loading} onClick={load}>
+      <PageHeading icon={Plug} title="Integrations" text="Connect external systems the agent can query and sync.">
+          <Button variant="outline" disabled={loading} onClick={reload}>
             <RefreshCw className={`size-4 ${loading ? 'animate-spin' : ''}`} aria-hidden />
             Refresh
           </Button>
@@ -136,8 +111,7 @@ export function IntegrationsPage() {
             <Plus className="size-4" aria-hidden />
             New integration
           </Button>
-        </div>
-      </header>
+      </PageHeading>
       {error && (
         <div role="alert" className="flex items-start gap-2 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900">
           <TriangleAlert className="mt-0.5 size-4 shrink-0" aria-hidden />

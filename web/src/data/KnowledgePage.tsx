@@ -1,5 +1,5 @@
 import { BookOpen, Plus, RefreshCw, Sparkles, UploadCloud } from 'lucide-react'
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
+import { useCallback, useMemo, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { PORTAL_URL } from '../core/settings'
 import { Button } from '../ui/Button'
@@ -10,11 +10,9 @@ import { deleteKnowledgeDocument, listKnowledgeDocuments } from './knowledge-api
 import { knowledgeChatPath, type KnowledgeDocument } from './knowledge-rules'
 import { listKnowledgeDatasets } from './knowledge-datasets'
 import { pendingFiles } from './pending-files'
+import { messageOf, usePageLoad } from './page-load'
+import { PageHeading } from './PageHeading'
 import { useFeedPreference } from './useFeedPreference'
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
 
 /** The knowledge datasets and the documents the agent can search and cite. */
 export function KnowledgePage() {
@@ -23,7 +21,6 @@ export function KnowledgePage() {
   const [datasets, setDatasets] = useState<KnowledgeDataset[]>([])
   const [selectedId, setSelectedId] = useState<string | null>(null)
   const [documents, setDocuments] = useState<KnowledgeDocument[]>([])
-  const [loading, setLoading] = useState(true)
   const [documentsLoading, setDocumentsLoading] = useState(false)
   const [error, setError] = useState('')
   const [deletingId, setDeletingId] = useState('')
@@ -46,36 +43,26 @@ export function KnowledgePage() {
     }
   }, [])
 
-  const select = (dataset: KnowledgeDataset) => {
-    setSelectedId(dataset.id)
-    setPage(1)
-    void loadDocuments(dataset)
-  }
-
-  // Reads the datasets and the first one's documents; the caller has set the loading state.
-  const request = useCallback(
-    () =>
-      listKnowledgeDatasets()
-        .then(async (found) => {
+  const { loading, reload } = usePageLoad(
+    useCallback(
+      () =>
+        listKnowledgeDatasets().then(async (found) => {
           setDatasets(found)
           if (found.length > 0) {
             setSelectedId(found[0].id)
             await loadDocuments(found[0])
           }
-        })
-        .catch((loadError: unknown) => setError(messageOf(loadError, 'Failed to load knowledge bases')))
-        .finally(() => setLoading(false)),
-    [loadDocuments],
+        }),
+      [loadDocuments],
+    ),
+    'Failed to load knowledge bases',
+    setError,
   )
 
-  useEffect(() => {
-    void request()
-  }, [request])
-
-  const load = () => {
-    setLoading(true)
-    setError('')
-    void request()
+  const select = (dataset: KnowledgeDataset) => {
+    setSelectedId(dataset.id)
+    setPage(1)
+    void loadDocuments(dataset)
   }
 
   const openChat = (files: File[]) => {
@@ -99,16 +86,8 @@ export function KnowledgePage() {
 
   return (
     <div className="mx-auto max-w-5xl space-y-6 p-6">
-      <header className="flex flex-wrap items-start justify-between gap-4">
-        <div>
-          <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight">
-            <BookOpen className="size-6" aria-hidden />
-            Knowledge
-          </h1>
-          <p className="mt-1 text-sm text-muted-foreground">Documents the agent can search and cite</p>
-        </div>
-        <div className="flex flex-wrap gap-2">
-          <Button variant="outline" disabled={loading} onClick={load} aria-label="Refresh">
+      <PageHeading icon={BookOpen} title="Knowledge" text="Documents the agent can search and cite">
+          <Button variant="outline" disabled={loading} onClick={reload} aria-label="Refresh">
             <RefreshCw className={`size-4 ${loading ? 'animate-spin' : ''}`} aria-hidden />
             <span className="hidden sm:inline">Refresh</span>
           </Button>
@@ -132,8 +111,7 @@ export function KnowledgePage() {
               if (files.length > 0) openChat(files)
             }}
           />
-        </div>
-      </header>
+      </PageHeading>
       <FileDropZone label="Knowledge drop zone" onFiles={openChat} onActivate={() => openChat([])}>
         <UploadCloud className="mx-auto size-8 text-muted-foreground" aria-hidden />
         <p className="mt-2 font-medium">Drop documents here, or click to choose files</p>

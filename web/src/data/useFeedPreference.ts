@@ -2,14 +2,11 @@ import { useEffect, useRef, useState } from 'react'
 import { settingsList, settingsUpsert } from '../core/api'
 import { getAccountIdentity } from '../core/identity'
 import { feedPreferenceFromValue, feedPreferenceKey } from './knowledge-rules'
+import { messageOf } from './page-load'
 
 export interface SelectedDataset {
   datasetId: string
   name: string
-}
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
 }
 
 async function readPreference(dataset: SelectedDataset): Promise<boolean> {

@@ -2,6 +2,7 @@ import { useState } from 'react'
 import type { IntegrationAction } from './IntegrationCard'
 import { applyFetchResult, applyKnowledgeSyncResult, testResultText, type ActionResult } from './integration-actions'
 import type { IntegrationConfig } from './integration-types'
+import { messageOf } from './page-load'
 import {
   fetchIntegration,
   recordIntegrationAudit,
@@ -9,10 +10,6 @@ import {
   testIntegration,
   type IntegrationsState,
 } from './integrations-api'
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
 
 interface ActionContext {
   state: IntegrationsState
