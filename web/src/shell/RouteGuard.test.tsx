@@ -49,6 +49,8 @@ describe('route guard', () => {
     const backend = fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
     const router = renderRoutes(['/knowledge'])
     expect(await screen.findByRole('heading', { name: 'Knowledge' })).toBeInTheDocument()
+    // The page's own identity lookup for its datasets has finished once it shows that there are none.
+    expect(await screen.findByText('No knowledge base configured yet.')).toBeInTheDocument()
     const membershipLookups = backend.appwrite.state.membershipLookups.length
 
     await userEvent.click(screen.getByRole('link', { name: 'Reports' }))
