@@ -158,7 +158,7 @@ TEST_F(ApiTest, AuditEntriesAreRecordedAndListedNewestFirst) {
 
 TEST_F(ApiTest, PathsOfLaterAreasAnswer501AndUnknownOnes404) {
     for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/integrations/test"}, {"POST", "/integrations/sync"}, {"POST", "/integrations/sync-knowledge"}}) {
+             {"POST", "/integrations/sync-knowledge"}}) {
         Reply reply = client.api(method, path, user.jwt);
         EXPECT_EQ(reply.status, 501) << path;
         EXPECT_EQ(reply.body["error"], "Not available in the local service yet") << path;

@@ -10,8 +10,6 @@ namespace {
 // REST paths the client knows that this service does not offer yet. An area that gains a real
 // implementation registers its own routes and leaves this list.
 constexpr std::pair<const char*, const char*> unavailable[] = {
-    {"POST", "/api/integrations/test"},
-    {"POST", "/api/integrations/sync"},
     {"POST", "/api/integrations/sync-knowledge"},
 };
 

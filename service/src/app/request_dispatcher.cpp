@@ -43,6 +43,7 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_report_routes(m_router, context);
     register_knowledge_routes(m_router, context);
     register_decision_routes(m_router, context);
+    register_integration_routes(m_router, context);
     register_verification_routes(m_router, context.verification, context.verification_tokens_by_address);
     register_unavailable_routes(m_router);
 }

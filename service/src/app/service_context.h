@@ -17,6 +17,7 @@
 #include "notifications/notification_channels.h"
 #include "reports/report_store.h"
 #include "knowledge/knowledge_store.h"
+#include "integrations/integration_settings.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
 #include "usage/usage_store.h"
@@ -47,6 +48,7 @@ struct ServiceContext {
     DigestDeliveries& digests;
     KnowledgeStore& knowledge;
     DecisionStateStore& decisions;
+    const IntegrationSettings& integration_settings;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

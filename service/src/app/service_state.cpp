@@ -31,7 +31,7 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 }  // namespace
 
 ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
-                           std::string install_key, bool open_sign_ups)
+                           std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
       m_signer(install_key),
@@ -57,10 +57,11 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_digests(m_database),
       m_knowledge(m_database, m_data_dir / "knowledge"),
       m_decisions(m_database),
+      m_integration_settings(std::move(integration_settings)),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
                 m_conversations, m_verification, m_registrations, m_insights, m_reports, m_notifications, m_digests,
-                m_knowledge, m_decisions, m_password_hashing, m_registrations_by_address,
+                m_knowledge, m_decisions, m_integration_settings, m_password_hashing, m_registrations_by_address,
                 m_verification_tokens_by_address, open_sign_ups} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile,
@@ -71,8 +72,11 @@ Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::
     if (!folder) return folder.error();
     auto key = load_or_create_install_key(data_dir / "jwt.key");
     if (!key) return key.error();
+    auto integration_settings = read_integration_settings(profile);
+    if (!integration_settings) return integration_settings.error();
     try {
-        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *limits, *key, open_sign_ups));
+        std::unique_ptr<ServiceState> state(
+            new ServiceState(data_dir, profile, *limits, *key, open_sign_ups, *integration_settings));
         migrate(state->m_database);
         return state;
     } catch (const DatabaseError& error) {

@@ -24,7 +24,7 @@ public:
 
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
-                 std::string install_key, bool open_sign_ups);
+                 std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -51,6 +51,7 @@ private:
     DigestDeliveries m_digests;
     KnowledgeStore m_knowledge;
     DecisionStateStore m_decisions;
+    IntegrationSettings m_integration_settings;
     ServiceContext m_context;
 };
 

@@ -13,8 +13,8 @@ constexpr std::size_t page_size = DocumentQuery::max_limit;
 const char* row_index_member = "_rowIndex";
 const char* total_rows_member = "_totalRows";
 
-// The integrations_config list as the client reads it: the first candidate scope whose value is an
-// array, whether stored as JSON or as the JSON text of an array.
+}  // namespace
+
 nlohmann::json integration_configs(SettingsStore& settings, const std::string& user_id, const std::string& organisation_id) {
     SettingsReader reader{user_id, {organisation_id}};
     std::vector<SettingsFilter> candidates = {
@@ -30,6 +30,8 @@ nlohmann::json integration_configs(SettingsStore& settings, const std::string& u
     }
     return nlohmann::json::array();
 }
+
+namespace {
 
 std::string text_of(const nlohmann::json& object, const char* name) {
     auto member = object.find(name);

@@ -118,4 +118,18 @@ Result<Document> DocumentStore::update(const std::string& collection, const std:
     return document;
 }
 
+void DocumentStore::put_all(const std::string& collection, const std::vector<std::pair<std::string, nlohmann::json>>& documents,
+                            const std::string& created_by) {
+    Connection connection = m_database.connect();
+    Transaction transaction(connection);
+    std::int64_t now = now_ms();
+    for (const auto& [id, data] : documents)
+        connection
+            .prepare("INSERT INTO documents (collection, id, data, created_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?) "
+                     "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at")
+            .add(collection).add(id).add(data.dump()).add(created_by).add(now).add(now)
+            .run();
+    transaction.commit();
+}
+
 }  // namespace halvex

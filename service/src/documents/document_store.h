@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
                             const std::string& created_by);
     // Overwrites the attributes named in `changes`, keeps the others.
     Result<Document> update(const std::string& collection, const std::string& id, const nlohmann::json& changes);
+    // Creates each (id, attributes) document or replaces the attributes of the one with that id, all in
+    // one transaction; a replaced document keeps its creator and creation time.
+    void put_all(const std::string& collection, const std::vector<std::pair<std::string, nlohmann::json>>& documents,
+                 const std::string& created_by);
 
 private:
     Database& m_database;

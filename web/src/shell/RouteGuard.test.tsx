@@ -1,11 +1,14 @@
 import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { fakeBackend } from './testing/fake-backend'
 import { resetClientState } from './testing/client-state'
 import { renderRoutes } from './testing/render-routes'
 
+// The data pages are chunks loaded on demand: load them once up front, so that a route shows its page
+// as soon as the guard lets it through.
+beforeAll(() => Promise.all([import('../data/DataPage'), import('../data/IntegrationsPage'), import('../data/KnowledgePage')]), 60_000)
 beforeEach(resetClientState)
 afterEach(() => vi.unstubAllGlobals())
 
@@ -46,7 +49,8 @@ describe('route guard', () => {
     const backend = fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
     const router = renderRoutes(['/knowledge'])
     expect(await screen.findByRole('heading', { name: 'Knowledge' })).toBeInTheDocument()
-    expect(screen.getByText('This page is coming in a later update.')).toBeInTheDocument()
+    // The page's own identity lookup for its datasets has finished once it shows that there are none.
+    expect(await screen.findByText('No knowledge base configured yet.')).toBeInTheDocument()
     const membershipLookups = backend.appwrite.state.membershipLookups.length
 
     await userEvent.click(screen.getByRole('link', { name: 'Integrations' }))

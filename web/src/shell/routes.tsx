@@ -7,6 +7,8 @@ import { SessionsPage } from '../conversations/SessionsPage'
 import { AiFeedPage } from '../insights/AiFeedPage'
 import { AppLayout } from './AppLayout'
 import { ReportsRoute, SettingsRoute } from './lazy-pages'
+import { LazyPage } from './LazyPage'
+import { DataPage, IntegrationsPage, KnowledgePage } from './lazy-pages'
 import { PendingPage } from './PendingPage'
 import { RouteGuard } from './RouteGuard'
 
@@ -31,9 +33,9 @@ export const appRoutes: RouteObject[] = [
           { path: '/feed', element: <AiFeedPage /> },
           { path: '/ai-feed', element: <AiFeedPage /> },
           { path: '/sessions', element: <SessionsPage /> },
-          { path: '/data', element: <PendingPage title="Data" /> },
-          { path: '/integrations', element: <PendingPage title="Integrations" /> },
-          { path: '/knowledge', element: <PendingPage title="Knowledge" /> },
+          { path: '/data', element: <LazyPage><DataPage /></LazyPage> },
+          { path: '/integrations', element: <LazyPage><IntegrationsPage /></LazyPage> },
+          { path: '/knowledge', element: <LazyPage><KnowledgePage /></LazyPage> },
           { path: '/reports', element: <ReportsRoute /> },
           { path: '/settings', element: <SettingsRoute /> },
         ],

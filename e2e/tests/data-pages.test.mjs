@@ -1,0 +1,134 @@
+import { after, before, test } from 'node:test'
+import assert from 'node:assert/strict'
+import { useRun } from '../lib/demo-page.mjs'
+import { startOrdersEndpoint } from '../lib/orders-endpoint.mjs'
+
+const run = useRun({ demo: true })
+const CLIENT_SECRET = 'e2e-client-secret-value'
+let endpoint
+before(async () => {
+  endpoint = await startOrdersEndpoint({ clientId: 'halvex-e2e', clientSecret: CLIENT_SECRET })
+  endpoint.orders = [
+    { id: 'W-1', customer: 'Nordwind', amount: 120 },
+    { id: 'W-2', customer: 'Seaside', amount: 80 },
+    { id: 'W-3', customer: 'Nordwind', amount: 45 },
+  ]
+})
+after(() => endpoint?.close())
+
+function integrationCard(page, name) {
+  return page.getByRole('article', { name })
+}
+
+/** Fills the editor of a new integration with the loopback orders system and saves it. */
+async function createIntegration(page, name) {
+  await page.getByRole('button', { name: 'New integration' }).click()
+  await page.getByLabel('Name', { exact: true }).fill(name)
+  await page.getByLabel('Token URL', { exact: true }).fill(`${endpoint.url}/oauth/token`)
+  await page.getByLabel('Client ID', { exact: true }).fill('halvex-e2e')
+  await page.getByLabel('Client secret', { exact: true }).fill(CLIENT_SECRET)
+  await page.getByLabel('Label', { exact: true }).fill('Web orders')
+  await page.getByLabel('Data URL', { exact: true }).fill(`${endpoint.url}/orders`)
+  await page.getByLabel('Method', { exact: true }).selectOption('GET')
+  await page.getByLabel('Data type', { exact: true }).fill('orders')
+  await page.getByRole('button', { name: 'Save', exact: true }).click()
+  await integrationCard(page, name).waitFor()
+}
+
+test('an integration is created, tested and fetched, its records show on the Data page, and it is disabled and deleted', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/integrations`)
+  // The demo workspace's imported file is listed as an integration without endpoints.
+  const imported = integrationCard(page, 'sales_orders')
+  await imported.getByText(/^csv · No endpoints · last synced /).waitFor()
+  assert.equal(await imported.getByRole('button', { name: 'Fetch' }).isDisabled(), true)
+  await createIntegration(page, 'Web shop')
+  const card = integrationCard(page, 'Web shop')
+  await card.getByText('custom · 1 endpoint · last synced never').waitFor()
+
+  await card.getByRole('button', { name: 'Test' }).click()
+  await card.getByRole('status').getByText(/^Connection verified — Web orders: 3 sample rows, \d+ms$/).waitFor()
+
+  await card.getByRole('button', { name: 'Fetch' }).click()
+  await card.getByRole('status').getByText('Fetched and stored 3 record(s).').waitFor()
+  // A second fetch updates the same records instead of adding copies.
+  endpoint.orders[0].amount = 125
+  await card.getByRole('button', { name: 'Fetch' }).click()
+  await card.getByRole('status').getByText('Fetched and stored 3 record(s).').waitFor()
+
+  await page.goto(`${run.service.url}/#/data`)
+  const row = page.getByRole('listitem', { name: 'Web orders' })
+  await row.getByText(/^Connected · ORDERS · 3 records · synced /).waitFor()
+  await page.getByRole('tab', { name: /^Connected \(1\)$/ }).waitFor()
+  await row.getByRole('button', { name: 'Ask about it' }).click()
+  // The chat sends the question as the user's message.
+  await page
+    .getByText('Tell me about the data source "Web orders". What can I ask about it, and can you summarize its schema and available records?')
+    .first()
+    .waitFor()
+
+  await page.goto(`${run.service.url}/#/integrations`)
+  await card.getByRole('button', { name: 'Disable' }).click()
+  await card.getByText('disabled', { exact: true }).waitFor()
+  await card.getByRole('button', { name: 'Enable' }).waitFor()
+  // The list is stored: it reads the same after a reload.
+  await page.reload()
+  await integrationCard(page, 'Web shop').getByText('disabled', { exact: true }).waitFor()
+
+  page.once('dialog', (dialog) => {
+    assert.equal(dialog.message(), 'Delete "Web shop"? This removes its configuration from your workspace.')
+    void dialog.accept()
+  })
+  await integrationCard(page, 'Web shop').getByRole('button', { name: 'Delete' }).click()
+  await integrationCard(page, 'Web shop').waitFor({ state: 'detached' })
+  await page.reload()
+  await integrationCard(page, 'sales_orders').waitFor()
+  assert.equal(await integrationCard(page, 'Web shop').count(), 0)
+  assert.equal(await page.getByText(CLIENT_SECRET).count(), 0)
+})
+
+test('a failing token URL is reported on the card without the secret', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/integrations`)
+  await page.getByRole('button', { name: 'New integration' }).click()
+  await page.getByLabel('Name', { exact: true }).fill('Wrong secret')
+  await page.getByLabel('Token URL', { exact: true }).fill(`${endpoint.url}/oauth/token`)
+  await page.getByLabel('Client ID', { exact: true }).fill('halvex-e2e')
+  await page.getByLabel('Client secret', { exact: true }).fill('not-the-secret-4711')
+  await page.getByLabel('Label', { exact: true }).fill('Orders')
+  await page.getByLabel('Data URL', { exact: true }).fill(`${endpoint.url}/orders`)
+  await page.getByRole('button', { name: 'Save', exact: true }).click()
+  const card = integrationCard(page, 'Wrong secret')
+  await card.getByRole('button', { name: 'Fetch' }).click()
+  const failure = `The token URL ${endpoint.url}/oauth/token answered 401 Unauthorized; check the client credentials and grant type.`
+  await card.getByRole('status').getByText(`Fetched and stored 0 record(s); 1 endpoint(s) failed: ${failure}`).waitFor()
+  await card.getByRole('button', { name: 'Test' }).click()
+  await card.getByRole('status').getByText(failure).waitFor()
+  assert.equal(await page.getByText('not-the-secret-4711').count(), 0)
+})
+
+test('files dropped on the Data page are handed to the chat with a question about them', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/data`)
+  await page.getByRole('listitem', { name: 'sales_orders', exact: true }).waitFor()
+  const transfer = await page.evaluateHandle(() => {
+    const data = new DataTransfer()
+    data.items.add(new File(['id,total\n1,20\n'], 'orders.csv', { type: 'text/csv' }))
+    return data
+  })
+  const zone = page.getByRole('button', { name: 'Data drop zone' })
+  await zone.dispatchEvent('dragover', { dataTransfer: transfer })
+  await page.locator('[data-drag-over]').waitFor()
+  await zone.dispatchEvent('drop', { dataTransfer: transfer })
+  const question = 'Summarise orders.csv and highlight what stands out. Do not print the dataset.'
+  await page.getByText(question).first().waitFor()
+})
+
+test('the Knowledge page without a knowledge dataset points to the portal', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/knowledge`)
+  await page.getByText('No knowledge base configured yet.').waitFor()
+  const link = page.getByRole('link', { name: 'Set one up in the portal' })
+  assert.match(await link.getAttribute('href'), /\/portal\/ai-settings$/)
+  assert.equal(await link.getAttribute('target'), '_blank')
+})

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "integrations/integration_records.h"
+#include "integrations/outbound_http.h"
+
+namespace halvex {
+
+struct EndpointTestResult {
+    std::string endpoint;  // the endpoint's display name
+    std::size_t rows = 0;  // records found at its response path
+    std::int64_t elapsed_ms = 0;
+};
+
+struct EndpointSyncResult {
+    std::string endpoint_id;
+    bool ok = false;
+    StoredRecords records;
+    std::string error;  // why the endpoint failed, when it did
+};
+
+// Calls every endpoint once without storing anything. Fails when any endpoint fails, naming each
+// failed endpoint and its reason.
+Result<std::vector<EndpointTestResult>> test_integration(const OutboundHttp& http, const IntegrationConfig& config);
+
+// Fetches every endpoint and stores its records; each endpoint succeeds or fails on its own.
+std::vector<EndpointSyncResult> sync_integration(const OutboundHttp& http, DocumentStore& documents, const RecordDestination& destination,
+                                                 const IntegrationConfig& config, std::size_t record_limit);
+
+}  // namespace halvex

@@ -1,0 +1,159 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include "integrations/address_policy.h"
+#include "integrations/integration_config.h"
+#include "integrations/integration_settings.h"
+#include "integrations/outbound_http.h"
+#include "integrations/response_records.h"
+
+namespace halvex {
+
+namespace {
+
+bool allowed(const std::string& text, bool allow_loopback) {
+    sockaddr_storage storage{};
+    if (text.find(':') != std::string::npos) {
+        auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        ipv6->sin6_family = AF_INET6;
+        EXPECT_EQ(inet_pton(AF_INET6, text.c_str(), &ipv6->sin6_addr), 1) << text;
+    } else {
+        auto* ipv4 = reinterpret_cast<sockaddr_in*>(&storage);
+        ipv4->sin_family = AF_INET;
+        EXPECT_EQ(inet_pton(AF_INET, text.c_str(), &ipv4->sin_addr), 1) << text;
+    }
+    return address_allowed(reinterpret_cast<sockaddr*>(&storage), allow_loopback);
+}
+
+}  // namespace
+
+TEST(IntegrationAddressPolicy, OnlyPublicAddressesAndLoopbackWhereAllowed) {
+    struct Case {
+        std::string address;
+        bool public_only, with_loopback;
+    } cases[] = {
+        {"93.184.216.34", true, true},    {"2606:4700::6810:84e5", true, true},
+        {"127.0.0.1", false, true},       {"127.8.9.10", false, true},        {"::1", false, true},
+        {"::ffff:127.0.0.1", false, true}, {"10.1.2.3", false, false},       {"172.16.0.1", false, false},
+        {"172.32.0.1", true, true},       {"192.168.1.1", false, false},      {"169.254.169.254", false, false},
+        {"100.64.0.1", false, false},     {"0.0.0.0", false, false},          {"224.0.0.1", false, false},
+        {"255.255.255.255", false, false}, {"::", false, false},              {"fd00::1", false, false},
+        {"fe80::1", false, false},        {"ff02::1", false, false},          {"::ffff:10.0.0.1", false, false},
+        {"64:ff9b::a00:1", false, false}, {"2001:db8::1", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(allowed(c.address, false), c.public_only) << c.address;
+        EXPECT_EQ(allowed(c.address, true), c.with_loopback) << c.address << " with loopback";
+    }
+}
+
+TEST(IntegrationAddressPolicy, PlainHttpOnlyToLoopbackWhereAllowed) {
+    EXPECT_TRUE(scheme_allowed("https", "api.example.com", false));
+    EXPECT_FALSE(scheme_allowed("http", "api.example.com", true));
+    EXPECT_FALSE(scheme_allowed("http", "127.0.0.1", false));
+    EXPECT_TRUE(scheme_allowed("http", "127.0.0.1", true));
+    EXPECT_TRUE(scheme_allowed("http", "localhost", true));
+    EXPECT_FALSE(scheme_allowed("ftp", "127.0.0.1", true));
+}
+
+TEST(IntegrationOutboundHttp, RefusesPlainHttpAndNonPublicAddressesWithoutTheLoopbackSetting) {
+    IntegrationSettings public_only;
+    OutboundHttp http(public_only);
+    struct Case {
+        std::string url, error;
+    } cases[] = {
+        {"https://127.0.0.1:9/orders", "127.0.0.1 resolves to an address this service may not reach (private, loopback or reserved)."},
+        {"https://10.0.0.1/orders", "10.0.0.1 resolves to an address this service may not reach (private, loopback or reserved)."},
+        {"https://[::1]:9/orders", "::1 resolves to an address this service may not reach (private, loopback or reserved)."},
+        {"http://api.example.com/orders", "Only https addresses can be fetched: api.example.com."},
+        {"file:///etc/passwd", "The URL is not a valid http or https address."},
+        {"not a url", "The URL is not a valid http or https address."},
+    };
+    for (const Case& c : cases) {
+        auto reply = http.send({"GET", c.url, {}, {}});
+        ASSERT_FALSE(reply.ok()) << c.url;
+        EXPECT_EQ(reply.error().message, c.error) << c.url;
+    }
+}
+
+TEST(IntegrationResponseRecords, TakesTheArrayAtTheResponsePathOrSaysWhatIsThere) {
+    struct Case {
+        std::string body, path;
+        std::size_t records;
+        std::string error;
+    } cases[] = {
+        {R"({"data":[{"id":1},{"id":2}]})", "data", 2, ""},
+        {R"({"result":{"items":[{"a":1}]}})", "result.items", 1, ""},
+        {R"([{"a":1},{"a":2},{"a":3}])", "", 3, ""},
+        {R"({"pages":[{"rows":[1,2]}]})", "pages.0.rows", 2, ""},
+        {R"({"data":{"id":1}})", "data", 0, "The response holds an object at \"data\", not a list of records."},
+        {R"({"data":"none"})", "data", 0, "The response holds text at \"data\", not a list of records."},
+        {R"({"rows":[]})", "data", 0, "The response has nothing at \"data\"."},
+        {R"({"data":[1,2]})", "data.5", 0, "The response has nothing at \"data.5\"."},
+        {"<html>Sign in</html>", "data", 0, "The response is not valid JSON."},
+        {"", "data", 0, "The response is not valid JSON."},
+        {std::string(100000, '[') + std::string(100000, ']'), "", 0, "The response is nested more than 64 levels deep."},
+        {R"({"data":[")" + std::string(1000, '[') + R"("]})", "data", 1, ""},
+    };
+    for (const Case& c : cases) {
+        auto records = records_at_path(c.body, c.path);
+        if (c.error.empty()) {
+            ASSERT_TRUE(records.ok()) << c.body.substr(0, 60) << ": " << records.error().message;
+            EXPECT_EQ(records->size(), c.records) << c.body.substr(0, 60);
+        } else {
+            ASSERT_FALSE(records.ok()) << c.body.substr(0, 60);
+            EXPECT_EQ(records.error().message, c.error);
+        }
+    }
+}
+
+TEST(IntegrationResponseRecords, RecordKeysComeFromTheRecordsOwnIdentifierElseItsContent) {
+    EXPECT_EQ(stable_record_key(nlohmann::json{{"id", 42}, {"total", 9.5}}), "id:42");
+    EXPECT_EQ(stable_record_key(nlohmann::json{{"uuid", "a-b"}, {"code", "X"}}), "uuid:a-b");
+    EXPECT_EQ(stable_record_key(nlohmann::json{{"id", ""}, {"code", "X"}}), "code:X");
+    nlohmann::json without_id = {{"name", "Anna"}, {"total", 3}};
+    EXPECT_EQ(stable_record_key(without_id), stable_record_key(nlohmann::json::parse(R"({"total":3,"name":"Anna"})")));
+    EXPECT_NE(stable_record_key(without_id), stable_record_key(nlohmann::json{{"name", "Anna"}, {"total", 4}}));
+    EXPECT_EQ(stable_record_key(without_id).rfind("sha256:", 0), 0u);
+}
+
+TEST(IntegrationConfigReading, FindsTheEntryAndRedactsItsSecretsFromTexts) {
+    nlohmann::json list = nlohmann::json::parse(R"([
+        "not a record",
+        {"id": "a1", "name": "Orders", "clientSecret": "s3cr3t-value", "apiKey": "key-123", "password": "",
+         "endpoints": [{"id": "e1", "label": "", "dataUrl": "https://api.example.com/orders?token=abc", "method": "GET"}, 7]}
+    ])");
+    auto config = find_integration_config(list, "a1");
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->endpoints.size(), 1u);
+    EXPECT_EQ(config->endpoints[0].display_name(), "https://api.example.com/orders");
+    EXPECT_EQ(config->secrets(), (std::vector<std::string>{"s3cr3t-value", "key-123"}));
+    EXPECT_EQ(without_secrets("got s3cr3t-value and key-123 and s3cr3t-value", config->secrets()),
+              "got [redacted] and [redacted] and [redacted]");
+    EXPECT_FALSE(find_integration_config(list, "missing"));
+    EXPECT_FALSE(find_integration_config(nlohmann::json::object(), "a1"));
+}
+
+TEST(IntegrationSettingsReading, ReadsTheDeploymentSettingsAndRefusesOthers) {
+    DeployProfile profile;
+    auto defaults = read_integration_settings(profile);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->allow_loopback);
+    EXPECT_EQ(defaults->timeout.count(), 20);
+
+    profile.values = {{"INTEGRATION_HOSTS", "loopback"}, {"INTEGRATION_TIMEOUT_SECONDS", "3"}};
+    auto local = read_integration_settings(profile);
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->allow_loopback);
+    EXPECT_EQ(local->timeout.count(), 3);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"INTEGRATION_HOSTS", "everything"}, {"INTEGRATION_TIMEOUT_SECONDS", "0"},
+        {"INTEGRATION_TIMEOUT_SECONDS", "5s"}, {"INTEGRATION_TIMEOUT_SECONDS", "301"}};
+    for (const auto& [key, value] : refused) {
+        profile.values = {{key, value}};
+        EXPECT_FALSE(read_integration_settings(profile)) << key << "=" << value;
+    }
+}
+
+}  // namespace halvex

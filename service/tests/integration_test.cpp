@@ -1,0 +1,223 @@
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/loopback_endpoint.h"
+#include "support/service_test.h"
+
+namespace halvex::test {
+
+namespace {
+
+const std::string client_secret = "cs-7f3a9d1e-very-secret";
+const std::string api_key = "ak-41be08-not-for-logs";
+const std::string access_token = "at-5c1d2e3f";
+
+// The default profile plus a short timeout, so that an endpoint that never answers fails fast.
+std::vector<std::string> short_timeout_profile() {
+    static const std::filesystem::path file = [] {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / "halvex-integration-test.env";
+        std::ifstream defaults(HALVEX_DEPLOY_FILE);
+        std::ofstream profile(path);
+        profile << defaults.rdbuf() << "\nINTEGRATION_HOSTS=loopback\nINTEGRATION_TIMEOUT_SECONDS=1\n";
+        return path;
+    }();
+    return {"--deploy", file.string()};
+}
+
+nlohmann::json order(int id, double total) { return {{"id", id}, {"customer", "C" + std::to_string(id)}, {"total", total}}; }
+
+}  // namespace
+
+// A workspace with one integration whose endpoints are served by a loopback HTTP server with an OAuth
+// token URL (client credentials) and an API key check.
+class IntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        endpoint.server.Post("/oauth/token", [](const httplib::Request& request, httplib::Response& response) {
+            bool valid = request.get_param_value("grant_type") == "client_credentials" && request.get_param_value("client_id") == "halvex" &&
+                         request.get_param_value("client_secret") == client_secret;
+            if (!valid) {
+                response.status = 401;
+                response.set_content(R"({"error":"invalid_client","echo":")" + request.body + "\"}", "application/json");
+                return;
+            }
+            response.set_content(nlohmann::json{{"access_token", access_token}, {"token_type", "Bearer"}}.dump(), "application/json");
+        });
+        auto authorised = [](const httplib::Request& request) {
+            return request.get_header_value("Authorization") == "Bearer " + access_token && request.get_header_value("X-API-Key") == api_key;
+        };
+        endpoint.server.Get("/orders", [this, authorised](const httplib::Request& request, httplib::Response& response) {
+            if (!authorised(request)) {
+                response.status = 401;
+                return;
+            }
+            ++order_calls;
+            nlohmann::json data = nlohmann::json::array();
+            for (int id = 1; id <= 3; ++id) data.push_back(order(id, id * 10.0 + order_calls));
+            response.set_content(nlohmann::json{{"data", data}}.dump(), "application/json");
+        });
+        endpoint.server.Post("/items", [authorised](const httplib::Request& request, httplib::Response& response) {
+            if (!authorised(request)) response.status = 401;
+            else response.set_content(R"({"result":{"items":[{"sku":"A"},{"sku":"B"}]}})", "application/json");
+        });
+        endpoint.server.Get("/many", [](const httplib::Request&, httplib::Response& response) {
+            nlohmann::json data = nlohmann::json::array();
+            for (int id = 0; id < 1005; ++id) data.push_back({{"id", id}});
+            response.set_content(nlohmann::json{{"data", data}}.dump(), "application/json");
+        });
+        endpoint.server.Get("/object", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"data":{"id":1}})", "application/json");
+        });
+        endpoint.server.Get("/slow", [this](const httplib::Request&, httplib::Response&) { endpoint.hold(); });
+        endpoint.start();
+        user = sign_up(client);
+        organisation = create_organisation(client, user);
+    }
+
+    nlohmann::json endpoint_config(const std::string& id, const std::string& label, const std::string& path, const std::string& method = "GET",
+                                   const std::string& response_path = "data") {
+        return {{"id", id},        {"label", label},         {"dataUrl", endpoint.url(path)}, {"method", method},
+                {"headers", nlohmann::json::array()}, {"dataType", "orders"}, {"responsePath", response_path}};
+    }
+
+    void configure(const std::vector<nlohmann::json>& endpoints, const std::string& secret = client_secret) {
+        nlohmann::json integration = {{"id", "int01"},          {"name", "Orders API"},         {"type", "custom"},
+                                      {"grantType", "client_credentials"}, {"tokenUrl", endpoint.url("/oauth/token")},
+                                      {"clientId", "halvex"},   {"clientSecret", secret},       {"apiKey", api_key},
+                                      {"username", ""},         {"password", ""},               {"scope", ""},
+                                      {"endpoints", endpoints}, {"enabled", true}};
+        Reply stored = client.api("POST", "/settings", user.jwt,
+                                  nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
+                                                 {"settingValue", nlohmann::json::array({integration})}});
+        ASSERT_EQ(stored.status, 200) << stored.text;
+    }
+
+    Reply call(const std::string& operation, const std::string& integration_id = "int01") {
+        return client.api("POST", "/integrations/" + operation, user.jwt, nlohmann::json{{"integrationId", integration_id}});
+    }
+
+    nlohmann::json stored_records() {
+        nlohmann::json query = {{"method", "equal"}, {"attribute", "organisation_id"}, {"values", {organisation}}};
+        nlohmann::json limit = {{"method", "limit"}, {"values", {5000}}};
+        Reply listed = client.v1("GET", documents_path + "integration_data/documents" + queries({query, limit}), std::nullopt, user.session());
+        EXPECT_EQ(listed.status, 200) << listed.text;
+        return listed.body["documents"];
+    }
+
+    LoopbackEndpoint endpoint;
+    std::atomic<int> order_calls{0};
+    ServiceProcess service{short_timeout_profile()};
+    ServiceClient client{service.port()};
+    TestUser user;
+    std::string organisation;
+};
+
+TEST_F(IntegrationTest, TestCountsTheRecordsOfEveryEndpoint) {
+    configure({endpoint_config("e1", "Sales orders", "/orders"), endpoint_config("e2", "Items", "/items", "POST", "result.items")});
+    Reply tested = call("test");
+    ASSERT_EQ(tested.status, 200) << tested.text;
+    ASSERT_EQ(tested.body["results"].size(), 2u);
+    EXPECT_EQ(tested.body["results"][0]["endpoint"], "Sales orders");
+    EXPECT_EQ(tested.body["results"][0]["rows"], 3);
+    EXPECT_TRUE(tested.body["results"][0]["elapsedMs"].is_number_integer());
+    EXPECT_EQ(tested.body["results"][1]["endpoint"], "Items");
+    EXPECT_EQ(tested.body["results"][1]["rows"], 2);
+    EXPECT_TRUE(stored_records().empty()) << "a test stores nothing";
+}
+
+TEST_F(IntegrationTest, FetchingTwiceUpdatesTheRecordsInsteadOfAddingCopies) {
+    configure({endpoint_config("e1", "Sales orders", "/orders")});
+    Reply first = call("sync");
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(first.body["results"], (nlohmann::json::parse(R"([{"endpointId":"e1","ok":true,"stored":3,"received":3,"limit":1000,"truncated":false}])")));
+    EXPECT_FALSE(first.body["syncedAt"].get<std::string>().empty());
+
+    Reply second = call("sync");
+    ASSERT_EQ(second.status, 200) << second.text;
+    EXPECT_EQ(second.body["results"][0]["stored"], 3);
+    nlohmann::json records = stored_records();
+    ASSERT_EQ(records.size(), 3u);
+    std::set<std::string> keys;
+    for (const nlohmann::json& record : records) {
+        keys.insert(record["record_key"].get<std::string>());
+        EXPECT_EQ(record["integration_id"], "int01");
+        EXPECT_EQ(record["endpoint_id"], "e1");
+        EXPECT_EQ(record["source_type"], "custom");
+        EXPECT_EQ(record["data_type"], "orders");
+        nlohmann::json raw = nlohmann::json::parse(record["raw_data"].get<std::string>());
+        // The second fetch's values replaced the first's.
+        EXPECT_EQ(raw["total"], raw["id"].get<int>() * 10.0 + 2) << raw.dump();
+    }
+    EXPECT_EQ(keys, (std::set<std::string>{"id:1", "id:2", "id:3"}));
+}
+
+TEST_F(IntegrationTest, StoresAtMostTheLimitPerEndpointAndSaysSo) {
+    configure({endpoint_config("e1", "Many", "/many")});
+    Reply synced = call("sync");
+    ASSERT_EQ(synced.status, 200) << synced.text;
+    EXPECT_EQ(synced.body["results"][0]["stored"], 1000);
+    EXPECT_EQ(synced.body["results"][0]["received"], 1005);
+    EXPECT_EQ(synced.body["results"][0]["truncated"], true);
+    EXPECT_EQ(stored_records().size(), 1000u);
+}
+
+TEST_F(IntegrationTest, EachFailureIsReportedPerEndpointWithoutAnyCredential) {
+    struct Case {
+        std::string name;
+        nlohmann::json endpoint;
+        std::string secret;
+        std::string error;
+    } cases[] = {
+        {"token refused", endpoint_config("e1", "Sales orders", "/orders"), "wrong-" + client_secret,
+         "The token URL " + endpoint.url("/oauth/token") + " answered 401 Unauthorized; check the client credentials and grant type."},
+        {"timeout", endpoint_config("e1", "Slow", "/slow?api_key=" + api_key), client_secret, "127.0.0.1 did not answer within 1 seconds."},
+        {"not a list", endpoint_config("e1", "Object", "/object"), client_secret,
+         "The response holds an object at \"data\", not a list of records."},
+        {"missing route", endpoint_config("e1", "", "/absent?key=" + api_key), client_secret,
+         "The endpoint " + endpoint.url("/absent") + " answered 404 Not Found."},
+    };
+    for (const Case& c : cases) {
+        configure({c.endpoint, endpoint_config("e2", "Items", "/items", "POST", "result.items")}, c.secret);
+        Reply synced = call("sync");
+        ASSERT_EQ(synced.status, 200) << c.name << ": " << synced.text;
+        const nlohmann::json& failed = synced.body["results"][0];
+        EXPECT_EQ(failed["ok"], false) << c.name;
+        EXPECT_EQ(failed["stored"], 0) << c.name;
+        EXPECT_EQ(failed["error"], c.error) << c.name;
+        // The other endpoint stands on its own, unless the token itself failed.
+        EXPECT_EQ(synced.body["results"][1]["ok"], c.name != "token refused") << c.name;
+
+        Reply tested = call("test");
+        EXPECT_EQ(tested.status, 502) << c.name;
+        std::string label = c.endpoint["label"].get<std::string>().empty() ? endpoint.url("/absent") : c.endpoint["label"].get<std::string>();
+        EXPECT_EQ(tested.body["error"], c.name == "token refused" ? c.error : label + ": " + c.error) << c.name;
+        for (const std::string& secret : {client_secret, api_key, access_token}) {
+            EXPECT_EQ(synced.text.find(secret), std::string::npos) << c.name;
+            EXPECT_EQ(tested.text.find(secret), std::string::npos) << c.name;
+        }
+    }
+    std::string log = service.log();
+    ASSERT_NE(log.find("/api/integrations/sync"), std::string::npos);
+    for (const std::string& secret : {client_secret, api_key, access_token}) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(IntegrationTest, RequestsNeedASignedInMemberAndAKnownIntegration) {
+    configure({endpoint_config("e1", "Sales orders", "/orders")});
+    EXPECT_EQ(client.api("POST", "/integrations/sync", "", nlohmann::json{{"integrationId", "int01"}}).status, 401);
+    EXPECT_EQ(call("sync", "").status, 400);
+    Reply unknown = call("test", "nope");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body["error"], "The integration nope is not configured in this workspace.");
+    Reply foreign = client.api("POST", "/integrations/sync", user.jwt, nlohmann::json{{"integrationId", "int01"}, {"organisationId", "other-org"}});
+    EXPECT_EQ(foreign.status, 403);
+
+    TestUser stranger = sign_up(client, "Stranger");
+    create_organisation(client, stranger, "Elsewhere");
+    EXPECT_EQ(client.api("POST", "/integrations/sync", stranger.jwt, nlohmann::json{{"integrationId", "int01"}}).status, 404)
+        << "another workspace's integration is not reachable";
+    EXPECT_EQ(order_calls.load(), 0);
+}
+
+}  // namespace halvex::test

@@ -1,0 +1,60 @@
+import { CheckCircle2, Clock, Database, ExternalLink, FileText, Plug, TriangleAlert, type LucideIcon } from 'lucide-react'
+import { PORTAL_URL } from '../core/settings'
+import { Button } from '../ui/Button'
+import { sourceDetailLine } from './data-page-rules'
+import type { DataSource } from './integration-types'
+
+const CATEGORY_ICONS: Record<string, LucideIcon> = { file: FileText, connected: Plug, knowledge: FileText }
+
+function statusLook(status: string): { icon: LucideIcon | null; className: string } {
+  if (status === 'error') return { icon: TriangleAlert, className: 'text-destructive' }
+  if (status === 'pending') return { icon: Clock, className: 'text-amber-600' }
+  if (status === 'disabled') return { icon: null, className: 'text-muted-foreground' }
+  return { icon: CheckCircle2, className: 'text-green-700' }
+}
+
+function portalLink(source: DataSource): string {
+  const base = `${PORTAL_URL.replace(/\/+$/, '')}/data-sources`
+  return source.integrationId ? `${base}/${encodeURIComponent(source.integrationId)}` : base
+}
+
+/** One source of the Data page with its badges, details, status and links. */
+export function DataSourceRow({ source, onAsk }: { source: DataSource; onAsk: () => void }) {
+  const Icon = CATEGORY_ICONS[source.category] ?? Database
+  const status = statusLook(source.status)
+  const StatusIcon = status.icon
+  return (
+    <li className="flex flex-wrap items-center gap-3 p-3" aria-label={source.name}>
+      <Icon className="size-5 shrink-0 text-muted-foreground" aria-hidden />
+      <div className="min-w-0 flex-1">
+        <div className="flex flex-wrap items-center gap-2">
+          <span className="font-medium">{source.name}</span>
+          {(source.aiFeedEnabled || source.aiKnowledge) && (
+            <span className="rounded bg-primary/10 px-1.5 text-xs text-primary" title={source.aiKnowledge ? 'Available to AI' : 'In AI Feed'}>
+              AI
+            </span>
+          )}
+          {source.structured && <span className="rounded bg-muted px-1.5 text-xs">Analytics</span>}
+        </div>
+        <p className="text-xs text-muted-foreground">{sourceDetailLine(source)}</p>
+      </div>
+      <span className={`inline-flex items-center gap-1 text-sm ${status.className}`}>
+        {StatusIcon && <StatusIcon className="size-4" aria-hidden />}
+        {source.status.charAt(0).toUpperCase() + source.status.slice(1)}
+      </span>
+      <Button variant="outline" size="sm" onClick={onAsk}>
+        Ask about it
+      </Button>
+      <a
+        href={portalLink(source)}
+        target="_blank"
+        rel="noreferrer"
+        title="Open source details in portal"
+        aria-label="Open source details in portal"
+        className="rounded-md p-2 hover:bg-accent"
+      >
+        <ExternalLink className="size-4" aria-hidden />
+      </a>
+    </li>
+  )
+}
