@@ -24,5 +24,5 @@ test-service: $(SERVICE_BUILD_DIR)/build.ninja
 	cd $(SERVICE_BUILD_DIR) && ctest --output-on-failure
 
 bench-service: $(SERVICE_BUILD_DIR)/build.ninja
-	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench
+	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench analyst_bench service_tests
 	$(SERVICE_DIR)/bench/run_bench.sh $(SERVICE_BUILD_DIR)

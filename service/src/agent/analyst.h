@@ -8,6 +8,7 @@
 
 #include "agent/analyst_answer.h"
 #include "datasets/organisation_records.h"
+#include "insights/insight_store.h"
 
 namespace halvex {
 
@@ -16,6 +17,8 @@ struct AnalystWorkspace {
     std::function<OrganisationRecords()> records;
     std::function<nlohmann::json()> workspace_context;  // the "workspace_context" value, or null
     std::function<nlohmann::json()> usage;              // the plan and usage summary
+    // The organisation's insight with this title, for investigations; may be empty (no insights).
+    std::function<std::optional<Insight>(const std::string& title)> insight_titled = {};
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).
@@ -33,6 +36,7 @@ struct AnalystRequest {
     std::int64_t now_ms = 0;
     bool with_tools = true;       // agent mode: report each step; chat mode: one silent pass
     int max_iterations = 6;       // tool steps allowed; the first step always runs
+    nlohmann::json previous_query = nullptr;  // the conversation's last query, for follow-ups; null without one
 };
 
 // The tools the analyst can use, as announced in its plan.

@@ -67,13 +67,21 @@ void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords recor
     ConversationRecord conversation = turn.conversation ? *turn.conversation
                                                         : records.conversations.create(turn.user_id, turn.organisation_id,
                                                                                        short_title(turn.question, max_title_characters), turn.source);
-    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, answer.rich_response, now});
+    // A question back to the user travels in the structured result too, so that it is there again after a reload.
+    nlohmann::json rich_response = answer.rich_response;
+    if (!answer.interaction.is_null()) {
+        if (!rich_response.is_object()) rich_response = nlohmann::json::object();
+        rich_response["interaction"] = answer.interaction;
+    }
+    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, rich_response, now});
+    if (!answer.query.is_null()) records.last_queries.keep(conversation.id, answer.query);
     if (!turn.organisation_id.empty()) records.usage.add_tokens(turn.organisation_id, prompt_tokens + completion_tokens, now);
     events.send("complete", {{"conversationId", conversation.id},
                              {"sources", sources_of(answer)},
                              {"usage", usage},
                              {"elapsedMs", now - started_ms},
-                             {"richResponse", answer.rich_response}});
+                             {"richResponse", rich_response.is_null() ? nlohmann::json() : rich_response},
+                             {"interaction", answer.interaction}});
 }
 
 }  // namespace
@@ -86,7 +94,8 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
         if (!events.send("thinking", nlohmann::json::object())) return;
         if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return;
         StreamObserver observer(events, pace);
-        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations};
+        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations,
+                               turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
         std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
         if (!answer || !stream_answer(events, answer->markdown, pace)) return;
         finish(turn, *answer, records, started_ms, events);

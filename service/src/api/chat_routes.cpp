@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "agent/chat_turn.h"
+#include "agent/insight_investigation.h"
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
@@ -53,6 +54,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
         [&context, organisation_id] {
             return organisation_id.empty() ? usage_summary(plan_named(""), 0) : usage_of(context, organisation_id);
         },
+        [&context, organisation_id](const std::string& title) { return insight_titled(context.insights, organisation_id, title); },
     };
 }
 
@@ -91,7 +93,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
 
     AnalystWorkspace workspace = workspace_of(context, caller, turn.organisation_id);
     response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {
-        stream_chat_turn(turn, workspace, {context.conversations, context.usage}, AgentPace{}, writer);
+        stream_chat_turn(turn, workspace, {context.conversations, context.usage, context.last_queries}, AgentPace{}, writer);
     });
     response.add_header("Cache-Control", "no-cache");
     response.add_header("X-Accel-Buffering", "no");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/last_query_store.h"
 #include <string>
 
 #include "accounts/authenticator.h"
@@ -35,6 +36,7 @@ struct ServiceContext {
     VerificationTokens& verification;
     RegistrationSessions& registrations;
     InsightStore& insights;
+    LastQueryStore& last_queries;
 };
 
 }  // namespace halvex

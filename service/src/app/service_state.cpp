@@ -43,9 +43,11 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_verification(m_database, install_key, profile.value("RECAPTCHA_SITE_KEY")),
       m_registrations(m_database),
       m_insights(m_database),
+      m_last_queries(m_database),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_memberships, m_collections, m_settings, m_usage, m_audit,
-                m_conversations, m_verification, m_registrations, m_insights} {}
+                m_conversations, m_verification, m_registrations, m_insights,
+                m_last_queries} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile) {
     Status folder = prepare_folder(data_dir);

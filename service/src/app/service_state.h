@@ -40,6 +40,7 @@ private:
     VerificationTokens m_verification;
     RegistrationSessions m_registrations;
     InsightStore m_insights;
+    LastQueryStore m_last_queries;
     ServiceContext m_context;
 };
 

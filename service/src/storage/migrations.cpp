@@ -142,6 +142,14 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
     )sql",
+    // The last query of each conversation with the agent, for follow-up questions.
+    R"sql(
+    CREATE TABLE conversation_last_queries (
+        conversation_id TEXT PRIMARY KEY REFERENCES conversations(id) ON DELETE CASCADE,
+        query_json TEXT NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
+    )sql",
 };
 
 }  // namespace
