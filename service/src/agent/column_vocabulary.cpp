@@ -45,9 +45,14 @@ std::string readable_column(const std::string& column) {
     return text;
 }
 
+std::string source_noun(const DatasetSource& source) {
+    std::vector<std::string> words = name_words(readable_column(source.name));
+    return words.empty() || row_words.count(words.back()) ? "record" : words.back();
+}
+
 ColumnVocabulary::ColumnVocabulary(const DatasetSource& source) : m_source(source) {
     m_source_words = name_words(readable_column(source.name));
-    m_noun = m_source_words.empty() || row_words.count(m_source_words.back()) ? "record" : m_source_words.back();
+    m_noun = source_noun(source);
     m_values.resize(source.columns.size());
     for (std::size_t column = 0; column < source.columns.size(); ++column) {
         m_column_words.push_back(name_words(readable_column(source.columns[column])));

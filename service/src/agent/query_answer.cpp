@@ -23,7 +23,7 @@ std::string plural_of(const std::string& noun) {
     return noun + "s";
 }
 
-std::string noun_of(const DatasetSource& source) { return plural_of(ColumnVocabulary(source).noun()); }
+std::string noun_of(const DatasetSource& source) { return plural_of(source_noun(source)); }
 
 std::string values_text(const std::vector<std::string>& values, const std::string& joiner) {
     std::string text;
@@ -111,7 +111,7 @@ Written write_figure(const AnalystQuery& query, const DatasetSource& source, con
     std::string value = figure_text(query, figure);
     std::string title = measure_title(query, source);
     if (query.measure == Measure::count) {
-        written.headline = "**" + value + " " + (figure.records == 1 ? ColumnVocabulary(source).noun() : noun_of(source)) + "**.";
+        written.headline = "**" + value + " " + (figure.records == 1 ? source_noun(source) : noun_of(source)) + "**.";
     } else if (query.measure == Measure::share) {
         std::string part = query.measure_column ? grouped_number(figure.value) : grouped_integer(std::llround(figure.value));
         std::string whole = query.measure_column ? grouped_number(figure.whole) : grouped_integer(std::llround(figure.whole));
