@@ -6,6 +6,7 @@
 #include "agent/period_parser.h"
 #include "agent/query_parser.h"
 #include "agent/question_text.h"
+#include "support/analyst_support.h"
 
 namespace halvex::test {
 
@@ -15,26 +16,6 @@ using Kind = DatasetValue::Kind;
 
 // 2026-03-10T12:00:00Z
 const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
-
-DatasetSource source_of(const std::string& name, const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& cells) {
-    DatasetSource source;
-    source.name = name;
-    source.type = "csv";
-    source.columns = columns;
-    for (const auto& row : cells) {
-        std::vector<DatasetValue> values;
-        for (const auto& cell : row) values.push_back(parse_dataset_value(cell));
-        source.rows.push_back(values);
-    }
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        Kind kind = Kind::missing;
-        for (const auto& row : source.rows)
-            if (row[column].present()) kind = row[column].kind;
-        source.column_kinds.push_back(kind);
-    }
-    source.total_rows = source.rows.size();
-    return source;
-}
 
 // Orders around the turn of February 2026, with the edges of the month.
 OrganisationRecords orders() {

@@ -5,6 +5,7 @@
 #include "agent/insight_investigation.h"
 #include "agent/query_parser.h"
 #include "datasets/dataset_value.h"
+#include "support/analyst_support.h"
 
 namespace halvex::test {
 
@@ -12,25 +13,6 @@ namespace {
 
 // 2026-03-10T12:00:00Z
 const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
-
-DatasetSource source_of(const std::string& name, const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& cells) {
-    DatasetSource source;
-    source.name = name;
-    source.columns = columns;
-    for (const auto& row : cells) {
-        std::vector<DatasetValue> values;
-        for (const auto& cell : row) values.push_back(parse_dataset_value(cell));
-        source.rows.push_back(values);
-    }
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        DatasetValue::Kind kind = DatasetValue::Kind::missing;
-        for (const auto& row : source.rows)
-            if (row[column].present()) kind = row[column].kind;
-        source.column_kinds.push_back(kind);
-    }
-    source.total_rows = source.rows.size();
-    return source;
-}
 
 OrganisationRecords orders() {
     return {{source_of("sales_orders", {"order_id", "order_date", "customer", "region", "amount", "status", "discount_code"},
@@ -45,18 +27,10 @@ OrganisationRecords orders() {
                        })}};
 }
 
-class Quiet final : public AnalystObserver {
-public:
-    void tool_started(const std::string&) override {}
-    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
-    void finding(const AgentFinding&, const std::string&) override {}
-    bool stopped() const override { return false; }
-};
-
 AnalystAnswer ask(const std::string& question, const OrganisationRecords& records = orders(), const nlohmann::json& previous = nullptr,
                   std::function<std::optional<Insight>(const std::string&)> insights = {}) {
     AnalystWorkspace workspace{[records] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, insights};
-    Quiet quiet;
+    SilentObserver quiet;
     return *run_analyst({question, now, false, 6, previous}, workspace, quiet);
 }
 

@@ -10,6 +10,7 @@
 #include "agent/figure_format.h"
 #include "seed/demo_irregularities.h"
 #include "seed/demo_orders.h"
+#include "support/analyst_support.h"
 
 namespace halvex::test {
 
@@ -80,14 +81,6 @@ const Table& ticket_rows() {
     static const Table table = tickets();
     return table;
 }
-
-class SilentObserver final : public AnalystObserver {
-public:
-    void tool_started(const std::string&) override {}
-    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
-    void finding(const AgentFinding&, const std::string&) override {}
-    bool stopped() const override { return false; }
-};
 
 OrganisationRecords workspace_records() { return {{source_of("sales_orders", orders()), source_of("support_tickets", ticket_rows())}}; }
 
