@@ -68,14 +68,16 @@ test('a question on "/" in agent mode shows the plan and progress, streams the r
   const historyLength = await page.evaluate(() => history.length)
 
   await ask(QUESTION)
-  await progress().getByText('5 capabilities available · up to 6 steps').waitFor()
+  await progress().getByText('6 capabilities available · up to 6 steps').waitFor()
   // The first step is seen running, then done while the next one runs.
   await progress().getByText('Working: query_records', { exact: false }).waitFor()
   await progress().getByRole('listitem').filter({ hasText: /✓\s*query_records/ }).waitFor()
   await page.waitForURL(CONVERSATION_URL)
   await answers().getByText(`${expected.count} orders`, { exact: true }).waitFor()
-  await answers().getByText(`in ${expected.label}.`, { exact: false }).first().waitFor()
+  await answers().getByText(`${expected.label} (by order date), in sales_orders: ${expected.count} of`, { exact: false }).first().waitFor()
   await page.getByRole('list', { name: 'Sources' }).getByText('sales_orders').waitFor()
+  await answers().getByText('How this was computed', { exact: true }).click()
+  await answers().getByText(`${expected.label} (by order date)`, { exact: true }).waitFor()
   assert.equal(await page.evaluate(() => history.length), historyLength, 'the move to /c/<id> replaces the entry of "/"')
   conversationUrl = page.url()
 })

@@ -3,6 +3,10 @@
 #include "agent/analyst.h"
 #include "agent/answer_text.h"
 #include "agent/date_period.h"
+#include "agent/period_parser.h"
+#include "agent/query_parser.h"
+#include "agent/question_text.h"
+#include "support/analyst_support.h"
 
 namespace halvex::test {
 
@@ -12,26 +16,6 @@ using Kind = DatasetValue::Kind;
 
 // 2026-03-10T12:00:00Z
 const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
-
-DatasetSource source_of(const std::string& name, const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& cells) {
-    DatasetSource source;
-    source.name = name;
-    source.type = "csv";
-    source.columns = columns;
-    for (const auto& row : cells) {
-        std::vector<DatasetValue> values;
-        for (const auto& cell : row) values.push_back(parse_dataset_value(cell));
-        source.rows.push_back(values);
-    }
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        Kind kind = Kind::missing;
-        for (const auto& row : source.rows)
-            if (row[column].present()) kind = row[column].kind;
-        source.column_kinds.push_back(kind);
-    }
-    source.total_rows = source.rows.size();
-    return source;
-}
 
 // Orders around the turn of February 2026, with the edges of the month.
 OrganisationRecords orders() {
@@ -75,6 +59,14 @@ AnalystAnswer ask(const std::string& question, OrganisationRecords records = ord
 
 }  // namespace
 
+// The first span a question names, with every token of it consumed.
+std::optional<DatePeriod> period_in(const std::string& question, std::int64_t at = now) {
+    QuestionText text(question);
+    auto periods = find_periods(text, at);
+    if (periods.empty()) return std::nullopt;
+    return periods.front().period;
+}
+
 TEST(AgentTest, PeriodsAreCalendarSpansInUtc) {
     struct Case {
         std::string question;
@@ -91,31 +83,49 @@ TEST(AgentTest, PeriodsAreCalendarSpansInUtc) {
         {"last 7 days", utc_day_start_ms(2026, 3, 4), utc_day_start_ms(2026, 3, 11), "the last 7 days"},
         {"last week", utc_day_start_ms(2026, 3, 2), utc_day_start_ms(2026, 3, 9), "the week of 2026-03-02"},
         {"yesterday", utc_day_start_ms(2026, 3, 9), utc_day_start_ms(2026, 3, 10), "yesterday (2026-03-09)"},
+        {"revenue in Q2", utc_day_start_ms(2025, 4, 1), utc_day_start_ms(2025, 7, 1), "Q2 2025"},
+        {"Q1", utc_day_start_ms(2026, 1, 1), utc_day_start_ms(2026, 4, 1), "Q1 2026"},
+        {"the second quarter of 2024", utc_day_start_ms(2024, 4, 1), utc_day_start_ms(2024, 7, 1), "Q2 2024"},
+        {"H2 2025", utc_day_start_ms(2025, 7, 1), utc_day_start_ms(2026, 1, 1), "H2 2025"},
+        {"the first half", utc_day_start_ms(2026, 1, 1), utc_day_start_ms(2026, 7, 1), "H1 2026"},
+        {"between April and June", utc_day_start_ms(2025, 4, 1), utc_day_start_ms(2025, 7, 1), "April 2025 to June 2025"},
+        {"from November to February", utc_day_start_ms(2025, 11, 1), utc_day_start_ms(2026, 3, 1), "November 2025 to February 2026"},
+        {"from 2026-01-05 to 2026-01-07", utc_day_start_ms(2026, 1, 5), utc_day_start_ms(2026, 1, 8), "2026-01-05 to 2026-01-07"},
+        {"since December", utc_day_start_ms(2025, 12, 1), utc_day_start_ms(2026, 3, 11), "since December 2025"},
+        {"before 2026", utc_day_start_ms(1900, 1, 1), utc_day_start_ms(2026, 1, 1), "before 2026"},
+        {"year to date", utc_day_start_ms(2026, 1, 1), now + 1, "year to date (2026)"},
+        {"the last 2 quarters", utc_day_start_ms(2025, 7, 1), utc_day_start_ms(2026, 1, 1), "the last 2 full quarters"},
+        {"on 2026-02-29", 0, 0, ""},  // no such day
     };
     for (const Case& c : cases) {
-        auto period = period_named_in(words_of(c.question), now);
+        auto period = period_in(c.question);
+        if (c.label.empty()) {
+            EXPECT_FALSE(period) << c.question;
+            continue;
+        }
         ASSERT_TRUE(period) << c.question;
         EXPECT_EQ(period->start_ms, c.start) << c.question;
         EXPECT_EQ(period->end_ms, c.end) << c.question;
         EXPECT_EQ(period->label, c.label) << c.question;
     }
-    auto january = period_named_in(words_of("last month"), utc_day_start_ms(2026, 1, 5));
+    auto january = period_in("last month", utc_day_start_ms(2026, 1, 5));
     EXPECT_EQ(january->label, "December 2025");
     EXPECT_EQ(january->previous_label, "November 2025");
-    EXPECT_FALSE(period_named_in(words_of("what may we sell"), now)) << "\"may\" as a verb names no month";
-    EXPECT_FALSE(period_named_in(words_of("how many orders"), now));
+    EXPECT_FALSE(period_in("what may we sell")) << "\"may\" as a verb names no month";
+    EXPECT_FALSE(period_in("how many orders over 2000")) << "an amount is not a year";
+    EXPECT_FALSE(period_in("how many orders"));
 }
 
 TEST(AgentTest, FiguresComeFromTheRecordsOfThePeriodOnly) {
     struct Case {
         std::string question, expected;
     } cases[] = {
-        {"How many orders did we have last month?", "**3 orders** in February 2026."},
-        {"How many refunded orders last month?", "**1 order** in February 2026 with status Refunded."},
-        {"How many customers did we have in January?", "**2 different customers** in January 2026."},
-        {"What was the total amount last month?", "Total amount in February 2026: **300** (over 3 records)."},
+        {"How many orders did we have last month?", "**3 orders**. Compared with January 2026: 3 vs 2 (+50.0%).\n\nOrders, February 2026 (by order date), in sales\\_orders: 3 of 6 records."},
+        {"How many refunded orders last month?", "Orders with status Refunded, February 2026 (by order date), in sales\\_orders: 1 of 6 records."},
+        {"How many customers did we have in January?", "Different customer values: **2**."},
+        {"What was the total amount last month?", "Total amount: **300**."},
         {"What is the average amount?", "Average amount: **125**"},
-        {"How many records do we have?", "**6 records**."},
+        {"How many records do we have?", "Orders, all dates, in sales\\_orders: 6 of 6 records."},
     };
     for (const Case& c : cases) EXPECT_NE(ask(c.question).markdown.find(c.expected), std::string::npos) << c.question << "\n" << ask(c.question).markdown;
 }
@@ -127,11 +137,11 @@ TEST(AgentTest, StructuredResultsCarryTheComputedFigures) {
     EXPECT_EQ(count.rich_response["components"][0]["value"], "3");
     EXPECT_EQ(count.source_names, std::vector<std::string>{"sales_orders"});
     ASSERT_EQ(count.findings.size(), 1u);
-    EXPECT_EQ(count.findings[0].title, "Orders up 50.0% in February 2026 vs January 2026");
+    EXPECT_EQ(count.findings[0].title, "Number of orders up 50.0% in February 2026 vs January 2026");
 
     AnalystAnswer top = ask("Top 2 customers by amount");
-    EXPECT_NE(top.markdown.find("| Globex | 2 | 350 |"), std::string::npos) << top.markdown;
-    EXPECT_NE(top.markdown.find("| Acme | 3 | 320 |"), std::string::npos) << top.markdown;
+    EXPECT_NE(top.markdown.find("| Globex | 350 | 2 |"), std::string::npos) << top.markdown;
+    EXPECT_NE(top.markdown.find("| Acme | 320 | 3 |"), std::string::npos) << top.markdown;
     EXPECT_EQ(top.markdown.find("Initech"), std::string::npos);
     const auto& chart = top.rich_response["components"][0];
     EXPECT_EQ(chart["type"], "chart");
@@ -139,18 +149,18 @@ TEST(AgentTest, StructuredResultsCarryTheComputedFigures) {
     EXPECT_EQ(chart["data"][0]["value"], 350);
 
     AnalystAnswer trend = ask("Monthly trend of amount");
-    EXPECT_NE(trend.markdown.find("| January 2026 | 2 | 150 |"), std::string::npos) << trend.markdown;
-    EXPECT_NE(trend.markdown.find("| March 2026 | 1 | 300 |"), std::string::npos) << trend.markdown;
+    EXPECT_NE(trend.markdown.find("| January 2026 | 150 | 2 |"), std::string::npos) << trend.markdown;
+    EXPECT_NE(trend.markdown.find("| March 2026 | 300 | 1 |"), std::string::npos) << trend.markdown;
     EXPECT_EQ(trend.rich_response["components"][1]["type"], "table");
 }
 
 TEST(AgentTest, AnswersFromSettingsAndSaysSoWhenTheDataCannotAnswer) {
     EXPECT_NE(ask("What's our plan and billing status?").markdown.find("**Free** plan: **1,234** of **250,000**"), std::string::npos);
     EXPECT_NE(ask("Describe our company").markdown.find("**Acme Outdoor**: Wholesale of outdoor gear."), std::string::npos);
-    EXPECT_NE(ask("Summarise my data sources").markdown.find("| sales_orders | csv | 6 |"), std::string::npos);
+    EXPECT_NE(ask("Summarise my data sources").markdown.find("| sales\\_orders | csv | 6 |"), std::string::npos);
 
     AnalystAnswer unknown_noun = ask("How many employees do we have?");
-    EXPECT_NE(unknown_noun.markdown.find("I couldn't find anything called \"employees\""), std::string::npos);
+    EXPECT_NE(unknown_noun.markdown.find("I couldn't use \"employees\""), std::string::npos);
     EXPECT_TRUE(unknown_noun.rich_response.is_null());
     AnalystAnswer no_dates = ask("How many rows last month?", {{source_of("contacts", {"name"}, {{"Ann"}})}});
     EXPECT_NE(no_dates.markdown.find("contacts has no date column"), std::string::npos) << no_dates.markdown;
@@ -168,7 +178,7 @@ TEST(AgentTest, StepsAreReportedWithinTheBudgetAndStopWhenAsked) {
         return observer.events;
     };
     EXPECT_EQ(steps(true, 6, false), (std::vector<std::string>{"start query_records", "done query_records", "start compare_periods",
-                                                             "done compare_periods", "finding Orders up 50.0% in February 2026 vs January 2026"}));
+                                                             "done compare_periods", "finding Number of orders up 50.0% in February 2026 vs January 2026"}));
     EXPECT_EQ(steps(true, 1, false), (std::vector<std::string>{"start query_records", "done query_records"}));
     EXPECT_EQ(steps(false, 6, false), std::vector<std::string>{});
     EXPECT_EQ(steps(true, 6, true), (std::vector<std::string>{"start query_records", "done query_records", "stopped"}));

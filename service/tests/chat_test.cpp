@@ -24,6 +24,13 @@ std::string mid_month(int back) {
     return text;
 }
 
+// "November 2026" of the month `back` months before this one.
+std::string month_name(int back) {
+    static const char* names[] = {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
+    std::string day = mid_month(back);
+    return std::string(names[std::stoi(day.substr(5, 2)) - 1]) + " " + day.substr(0, 4);
+}
+
 }  // namespace
 
 class ChatTest : public ServiceTest {
@@ -83,7 +90,9 @@ TEST_F(ChatTest, AgentModeStreamsItsWorkAndStoresTheExchange) {
     EXPECT_EQ(of_type(events, "finding.created")[0]["severity"], "high");
     EXPECT_GT(of_type(events, "token").size(), 5u) << "the answer arrives in pieces";
     std::string answer = answer_text(events);
-    EXPECT_EQ(answer.rfind("**3 orders** in ", 0), 0u) << answer;
+    EXPECT_EQ(answer.rfind("**3 orders**.", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Orders, " + month_name(1) + " (by order date), in orders: 3 of 5 records."), std::string::npos) << answer;
+    EXPECT_EQ(events.back()["richResponse"]["query"]["dataset"], "orders");
 
     ASSERT_EQ(events.back()["type"], "complete");
     const nlohmann::json& complete = events.back();
@@ -113,7 +122,7 @@ TEST_F(ChatTest, AgentModeStreamsItsWorkAndStoresTheExchange) {
 TEST_F(ChatTest, ChatModeIsOnePassAndTheStepBudgetComesFromAgentSettings) {
     auto chat = events_of(ask({{"mode", "chat"}}).text);
     for (const auto& event : chat) EXPECT_TRUE(event["type"] == "thinking" || event["type"] == "token" || event["type"] == "complete") << event;
-    EXPECT_EQ(answer_text(chat).rfind("**3 orders**", 0), 0u);
+    EXPECT_EQ(answer_text(chat).rfind("**3 orders**.", 0), 0u);
 
     client.api("POST", "/settings", user.jwt, nlohmann::json{{"organisationId", organisation}, {"settingKey", "agent_settings"}, {"settingValue", {{"maxIterations", 1}}}});
     auto agent = events_of(ask().text);
@@ -282,6 +291,18 @@ TEST_F(ChatTest, TheAnalystAsksBeforeChangingDataAndForCredentialsInASecureForm)
     EXPECT_EQ(setup[0]["integration"]["grantType"], "password");
     EXPECT_EQ(setup[0]["integration"]["dataType"], "invoices");
     EXPECT_EQ(setup[0]["integration"]["dataUrl"], "https://sage.example.com/api/invoices");
+TEST_F(ChatTest, FollowUpsBuildOnTheConversationsLastQueryAlsoAfterARestart) {
+    std::string id = events_of(ask().text).back()["conversationId"];
+    service.kill_hard();
+    service.start();
+    ServiceClient restarted(service.port());
+    nlohmann::json follow_up = {{"message", "and the month before?"}, {"mode", "agent"}, {"conversationId", id}};
+    std::string answer = answer_text(events_of(restarted.api("POST", "/ai/chat", user.jwt, follow_up).text));
+    EXPECT_NE(answer.find("Orders, " + month_name(2) + " (by order date), in orders: 1 of 5 records."), std::string::npos) << answer;
+    // Without the conversation the same words are no question of their own.
+    follow_up.erase("conversationId");
+    std::string alone = answer_text(events_of(restarted.api("POST", "/ai/chat", user.jwt, follow_up).text));
+    EXPECT_EQ(alone.find("of 5 records"), std::string::npos) << alone;
 }
 
 }  // namespace halvex::test

@@ -4,29 +4,33 @@
 #include <exception>
 
 #include "agent/attached_file_answers.h"
-#include "agent/column_finder.h"
+#include "agent/change_explainer.h"
+#include "agent/insight_investigation.h"
 #include "agent/person_questions.h"
+#include "agent/query_answer.h"
+#include "agent/query_parser.h"
 #include "agent/question_intent.h"
-#include "agent/record_answers.h"
 #include "agent/report_answer.h"
 #include "agent/workspace_answers.h"
+#include "datasets/dataset_table.h"
 
 namespace halvex {
 
 namespace {
 
 const std::string query_records = "query_records";
-const std::string compare_periods = "compare_periods";
+const std::string compare_periods_tool = "compare_periods";
 const std::string list_data_sources = "list_data_sources";
 const std::string workspace_profile = "workspace_profile";
 const std::string plan_usage = "plan_usage";
+const std::string explain_change_tool = "explain_change";
 
 // Runs the steps of one answer, reporting them in agent mode and keeping to the step budget.
 class StepRunner {
 public:
     StepRunner(const AnalystRequest& request, AnalystObserver& observer) : m_request(request), m_observer(observer) {}
 
-    bool may_run_another() const { return m_steps < std::max(1, m_request.max_iterations) && !m_observer.stopped(); }
+    bool may_run_another() const { return m_request.with_tools && m_steps < std::max(1, m_request.max_iterations) && !m_observer.stopped(); }
     bool stopped() const { return m_observer.stopped(); }
 
     template <class Work>
@@ -55,64 +59,158 @@ private:
     int m_steps = 0;
 };
 
-AnalystAnswer answer_from_records(const Words& words, QuestionIntent intent, const AnalystRequest& request,
-                                  const AnalystWorkspace& workspace, StepRunner& steps) {
+// One question on its way through the answerers.
+struct Turn {
+    const AnalystRequest& request;
+    const AnalystWorkspace& workspace;
+    StepRunner& steps;
+    Words words;
+};
+
+// Each answerer answers the question or passes (none); the first that answers wins.
+using Answerer = std::optional<AnalystAnswer> (*)(Turn&);
+
+// Changes to data and credentials for a new system need the person first: an approval or a setup form.
+std::optional<AnalystAnswer> needing_a_person(Turn& turn) { return answer_needing_a_person(turn.words, turn.request.question); }
+
+// Files attached without saving are answered from their profiles, never from stored records.
+std::optional<AnalystAnswer> about_attached_files(Turn& turn) {
+    return answer_from_attached_files(turn.request.question, turn.request.context);
+}
+
+std::optional<AnalystAnswer> report_request(Turn& turn) {
+    if (!asks_for_report(turn.words)) return std::nullopt;
     AnalystAnswer answer;
-    std::optional<RecordPlan> plan;
-    OrganisationRecords records;
-    steps.run(query_records, [&] {
-        records = workspace.records();
-        const DatasetSource* source = choose_source(records, words);
-        if (!source) {
-            answer = answer_cannot("", records);
-            return;
-        }
-        plan = plan_record_query(*source, words, intent, period_named_in(words, request.now_ms));
-        if (!plan->problem.empty()) {
-            answer = answer_cannot(plan->problem, records);
-            return;
-        }
-        answer = answer_record_query(*plan);
-        answer.source_names.push_back(source->name);
+    turn.steps.run("create_report", [&] { answer = answer_report_request(turn.words, turn.request, turn.workspace); });
+    return answer;
+}
+
+std::optional<AnalystAnswer> about_sources(Turn& turn) {
+    if (intent_of(turn.words).intent != Intent::sources) return std::nullopt;
+    AnalystAnswer answer;
+    turn.steps.run(list_data_sources, [&] { answer = answer_sources(turn.workspace.records()); });
+    return answer;
+}
+
+std::optional<AnalystAnswer> about_plan(Turn& turn) {
+    if (intent_of(turn.words).intent != Intent::plan_usage) return std::nullopt;
+    AnalystAnswer answer;
+    turn.steps.run(plan_usage, [&] { answer = answer_plan_usage(turn.workspace.usage()); });
+    return answer;
+}
+
+std::optional<AnalystAnswer> about_workspace(Turn& turn) {
+    if (intent_of(turn.words).intent != Intent::workspace) return std::nullopt;
+    AnalystAnswer answer;
+    turn.steps.run(workspace_profile, [&] { answer = answer_workspace(turn.workspace.workspace_context()); });
+    return answer;
+}
+
+// Requests for actions outside the data ("draft an email") are declined, not read as queries.
+std::optional<AnalystAnswer> outside_the_data(Turn& turn) {
+    if (!asks_for_action(turn.words)) return std::nullopt;
+    AnalystAnswer answer;
+    turn.steps.run(list_data_sources, [&] {
+        answer = answer_cannot("I can't do that: I only read and analyse your workspace's data, I don't write, send or change anything.",
+                               turn.workspace.records());
     });
-    if (!plan || !plan->problem.empty() || !request.with_tools || !steps.may_run_another()) return answer;
+    return answer;
+}
+
+std::optional<AnalystAnswer> investigation(Turn& turn) {
+    auto title = investigated_insight_title(turn.request.question);
+    if (!title) return std::nullopt;
+    AnalystAnswer answer;
+    turn.steps.run(query_records, [&] {
+        OrganisationRecords records = turn.workspace.records();
+        std::optional<Insight> insight = turn.workspace.insight_titled ? turn.workspace.insight_titled(*title) : std::nullopt;
+        answer = investigate_insight(*title, insight, records);
+    });
+    return answer;
+}
+
+AnalystAnswer asked_back(const Clarification& clarification) {
+    AnalystAnswer answer;
+    answer.markdown = clarification.question;
+    for (const std::string& option : clarification.options) answer.markdown += "\n- " + option;
+    answer.interaction = {{"kind", "choice"}, {"question", clarification.question}, {"options", clarification.options}};
+    return answer;
+}
+
+AnalystAnswer unused_words_answer(const std::vector<std::string>& words, const OrganisationRecords& records) {
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "\"" : ", \"") + words[i] + "\"";
+    return answer_cannot("I couldn't use " + list + " of your question, so I haven't computed a figure that would leave " +
+                             (words.size() == 1 ? "it" : "them") + " out. Could you rephrase it with the names of your columns or values?",
+                         records);
+}
+
+// Questions about the stored records: read into a query, run as SQL, answered with its interpretation.
+std::optional<AnalystAnswer> from_records(Turn& turn) {
+    AnalystAnswer answer;
+    OrganisationRecords records;
+    ParsedQuestion parsed;
+    std::unique_ptr<DatasetTable> table;
+    turn.steps.run(query_records, [&] {
+        records = turn.workspace.records();
+        auto previous = query_from_json(turn.request.previous_query, records);
+        parsed = parse_question(turn.request.question, records, turn.request.now_ms, previous);
+        if (!parsed.source) answer = answer_cannot("", records);
+        else if (parsed.clarification) answer = asked_back(*parsed.clarification);
+        else if (!parsed.problem.empty()) answer = answer_cannot(parsed.problem, records);
+        else if (!parsed.unused_words.empty()) answer = unused_words_answer(parsed.unused_words, records);
+        if (!parsed.query) return;
+        table = std::make_unique<DatasetTable>(*parsed.source);
+        if (!parsed.query->explain_change) answer = answer_query(*parsed.query, *parsed.source, *table);
+    });
+    if (!parsed.query) return answer;
+    const AnalystQuery& query = *parsed.query;
+    if (query.explain_change) {
+        turn.steps.run(explain_change_tool, [&] { answer = explain_change(query, *parsed.source, *table); });
+        for (const AgentFinding& finding : answer.findings) turn.steps.found(finding, explain_change_tool);
+        return answer;
+    }
+    for (const AgentFinding& finding : answer.findings) turn.steps.found(finding, query_records);
+    // In agent mode a single figure over a period is also set against the period before.
+    if (query.compare || !query.period || !reads_one_figure(query) || !turn.steps.may_run_another()) return answer;
     std::optional<Comparison> change;
-    steps.run(compare_periods, [&] { change = compare_with_previous(*plan); });
-    if (!change) return answer;
-    steps.found(change->finding, compare_periods);
+    turn.steps.run(compare_periods_tool, [&] { change = compare_periods(query, *parsed.source, *table); });
+    turn.steps.found(change->finding, compare_periods_tool);
     answer.findings.push_back(change->finding);
     std::size_t first_break = answer.markdown.find("\n\n");
     answer.markdown.insert(first_break == std::string::npos ? answer.markdown.size() : first_break, " " + change->sentence);
-    if (answer.rich_response.is_object()) answer.rich_response["components"].push_back(change->component);
+    answer.rich_response["components"].push_back(change->component);
     return answer;
+}
+
+// The answerers in the order they are tried.
+const std::vector<Answerer>& answerers() {
+    static const std::vector<Answerer> list = {
+        needing_a_person, about_attached_files, report_request, investigation, about_sources, about_plan, about_workspace,
+        outside_the_data, from_records,
+    };
+    return list;
 }
 
 }  // namespace
 
 const std::vector<std::string>& analyst_tools() {
-    static const std::vector<std::string> tools = {query_records, compare_periods, list_data_sources, workspace_profile, plan_usage};
+    static const std::vector<std::string> tools = {query_records, compare_periods_tool, explain_change_tool, list_data_sources, workspace_profile,
+                                                   plan_usage};
     return tools;
 }
 
 std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const AnalystWorkspace& workspace, AnalystObserver& observer) {
-    Words words = words_of(request.question);
-    if (auto asked = answer_needing_a_person(words, request.question)) return asked;
-    QuestionIntent intent = intent_of(words);
     StepRunner steps(request, observer);
-    AnalystAnswer answer;
-    // Files attached without saving are answered from their profiles, never from stored records.
-    if (auto attached = answer_from_attached_files(request.question, request.context)) return *attached;
-    if (asks_for_report(words)) steps.run("create_report", [&] { answer = answer_report_request(words, request, workspace); });
-    else switch (intent.intent) {
-        case Intent::sources: steps.run(list_data_sources, [&] { answer = answer_sources(workspace.records()); }); break;
-        case Intent::plan_usage: steps.run(plan_usage, [&] { answer = answer_plan_usage(workspace.usage()); }); break;
-        case Intent::workspace: steps.run(workspace_profile, [&] { answer = answer_workspace(workspace.workspace_context()); }); break;
-        case Intent::unknown: steps.run(list_data_sources, [&] { answer = answer_cannot("", workspace.records()); }); break;
-        default: answer = answer_from_records(words, intent, request, workspace, steps);
+    Turn turn{request, workspace, steps, words_of(request.question)};
+    std::optional<AnalystAnswer> answer;
+    for (Answerer answerer : answerers()) {
+        answer = answerer(turn);
+        if (answer || steps.stopped()) break;
     }
-    if (steps.stopped()) return std::nullopt;
+    if (steps.stopped() || !answer) return std::nullopt;
     if (workspace.knowledge_citations)
-        for (std::string& name : workspace.knowledge_citations(request.question)) answer.source_names.push_back(std::move(name));
+        for (std::string& name : workspace.knowledge_citations(request.question)) answer->source_names.push_back(std::move(name));
     return answer;
 }
 

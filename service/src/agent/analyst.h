@@ -8,6 +8,7 @@
 
 #include "agent/analyst_answer.h"
 #include "datasets/organisation_records.h"
+#include "insights/insight_store.h"
 
 namespace halvex {
 
@@ -19,6 +20,8 @@ struct AnalystWorkspace {
     std::function<void(const nlohmann::json&)> save_report;  // keeps a structured result as a saved report
     // Names of the user's knowledge documents that match a question; none when not set.
     std::function<std::vector<std::string>(const std::string& question)> knowledge_citations;
+    // The organisation's insight with this title, for investigations; may be empty (no insights).
+    std::function<std::optional<Insight>(const std::string& title)> insight_titled = {};
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).
@@ -37,6 +40,7 @@ struct AnalystRequest {
     bool with_tools = true;       // agent mode: report each step; chat mode: one silent pass
     int max_iterations = 6;       // tool steps allowed; the first step always runs
     std::string context;          // what the client sent beside the question (profiles of attached files)
+    nlohmann::json previous_query = nullptr;  // the conversation's last query, for follow-ups; null without one
 };
 
 // The tools the analyst can use, as announced in its plan.

@@ -19,6 +19,7 @@ struct AnalystAnswer {
     nlohmann::json rich_response;  // {title, period, summary, components}; null without figures
     std::vector<std::string> source_names;
     std::vector<AgentFinding> findings;
+    nlohmann::json query;        // the query the figures were computed from; kept for follow-ups; null without one
     nlohmann::json interaction;  // a question for the person ({kind, question, options | integration}); null when none
 };
 

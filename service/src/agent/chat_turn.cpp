@@ -77,6 +77,7 @@ void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords recor
                                                         : records.conversations.create(turn.user_id, turn.organisation_id,
                                                                                        short_title(turn.question, max_title_characters), turn.source);
     records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, stored_result(answer), now});
+    if (!answer.query.is_null()) records.last_queries.keep(conversation.id, answer.query);
     records.usage.add_tokens(UsageStore::account_of(turn.organisation_id, turn.user_id), prompt_tokens + completion_tokens, now);
     events.send("complete", {{"conversationId", conversation.id},
                              {"sources", sources_of(answer)},
@@ -96,7 +97,8 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
         if (!events.send("thinking", nlohmann::json::object())) return;
         if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return;
         StreamObserver observer(events, pace);
-        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context};
+        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context,
+                               turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
         std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
         if (!answer || !stream_answer(events, answer->markdown, pace)) return;
         if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return;

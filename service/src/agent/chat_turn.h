@@ -5,6 +5,7 @@
 #include <string>
 
 #include "agent/analyst.h"
+#include "agent/last_query_store.h"
 #include "conversations/conversation_store.h"
 #include "http/http_message.h"
 #include "usage/usage_store.h"
@@ -34,12 +35,14 @@ struct AgentPace {
 struct TurnRecords {
     ConversationStore& conversations;
     UsageStore& usage;
+    LastQueryStore& last_queries;
 };
 
 // Streams one answer as events: "thinking"; in agent mode "plan.created", then per step
 // "tool_start"/"tool.progress" (started, then completed or failed)/"tool_complete" and any
 // "finding.created"; the answer as "token" pieces; "complete" with the conversation id, sources,
-// usage and structured result. Failures end with an "error" event. When the client goes away the
+// usage, structured result and any question back to the user. A continued conversation's last query
+// is handed to the analyst for follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event. When the client goes away the
 // work stops and nothing is stored or counted.
 void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRecords records, const AgentPace& pace,
                       BodyWriter& writer);

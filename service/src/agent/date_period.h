@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "agent/question_words.h"
 
 namespace halvex {
 
@@ -21,10 +20,27 @@ struct DatePeriod {
     bool previous_contains(std::int64_t at_ms) const { return at_ms >= previous_start_ms && at_ms < previous_end_ms; }
 };
 
-// The time span a question names, relative to `now_ms` and in calendar terms: "last month" is the
-// previous calendar month, "this year" runs from 1 January to now, "last 30 days" ends now. None
-// when the question names no span.
-std::optional<DatePeriod> period_named_in(const Words& words, std::int64_t now_ms);
+// A calendar day in UTC.
+struct Civil {
+    int year, month, day;
+};
+Civil civil_from_ms(std::int64_t at_ms);
+// "2026-03-01".
+std::string day_label(std::int64_t at_ms);
+
+// Calendar spans in UTC, each with the span of the same kind just before it. Months and quarters may
+// lie outside their usual range (month 0 is December of the year before).
+DatePeriod calendar_month(int year, int month);
+DatePeriod calendar_year(int year);
+DatePeriod calendar_quarter(int year, int quarter);
+// `days` whole days ending with the end of the day of `now_ms`.
+DatePeriod trailing_days(std::int64_t now_ms, std::int64_t days, const std::string& label);
+DatePeriod single_day(std::int64_t start, const std::string& label, const std::string& previous_label);
+DatePeriod week_starting(std::int64_t monday_ms, const std::string& label);
+// The Monday 00:00 UTC of the week holding `at_ms`.
+std::int64_t monday_of(std::int64_t at_ms);
+
+constexpr std::int64_t one_day_ms = 86'400'000;
 
 // Milliseconds at 00:00 UTC of the given day (month 1 to 12; days may overflow into later months).
 std::int64_t utc_day_start_ms(int year, int month, int day);

@@ -7,22 +7,27 @@ namespace halvex {
 
 namespace {
 
-std::string escape_cell(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '|') escaped += '\\';
-        escaped += c == '\n' ? ' ' : c;
-    }
-    return escaped;
-}
-
 std::string table_row(const std::vector<std::string>& cells) {
     std::string line = "|";
-    for (const std::string& cell : cells) line += " " + escape_cell(cell) + " |";
+    for (const std::string& cell : cells) line += " " + markdown_text(cell) + " |";
     return line + "\n";
 }
 
 }  // namespace
+
+std::string markdown_text(const std::string& text) {
+    static const std::string special = "\\`*_[]<>|~!&#";
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            escaped += ' ';
+            continue;
+        }
+        if (special.find(c) != std::string::npos) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
 
 std::string grouped_integer(std::int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);

@@ -12,7 +12,10 @@ std::string grouped_integer(std::int64_t value);
 std::string grouped_number(double value);
 // Signed change in percent with one decimal: "+12.5%", "-3.0%"; empty when `before` is 0.
 std::string percent_change(double now, double before);
-// A Markdown table (without a final line break); vertical bars in cells are escaped.
+// Text from the records as literal Markdown: every character that could start emphasis, a link, an
+// image, raw HTML, a table cell or strike-through is escaped, and line breaks become spaces.
+std::string markdown_text(const std::string& text);
+// A Markdown table (without a final line break); every cell is escaped with markdown_text.
 std::string markdown_table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
 // "order_date" -> "order date".
 std::string readable_name(const std::string& column);

@@ -17,44 +17,26 @@ bool asks_about_workspace(const Words& w) {
            w.has_phrase({"about", "us"});
 }
 
-std::size_t top_count(const Words& w) {
-    std::size_t at = w.find("top");
-    if (at + 1 >= w.list.size()) return 5;
-    const std::string& next = w.list[at + 1];
-    if (next.empty() || next.size() > 2 || next.find_first_not_of("0123456789") != std::string::npos) return 5;
-    std::size_t n = static_cast<std::size_t>(std::stoi(next));
-    return n == 0 ? 5 : (n > 20 ? 20 : n);
-}
-
 }  // namespace
 
 QuestionIntent intent_of(const Words& w) {
     if (asks_about_sources(w)) return {Intent::sources};
-    if (w.has_any({"plan", "billing", "usage", "credit", "subscription", "token"})) return {Intent::plan_usage};
+    if (w.has_any({"plan", "billing", "credit", "subscription", "token"}) || w.has_phrase({"my", "usage"}) || w.has_phrase({"our", "usage"}))
+        return {Intent::plan_usage};
     if (asks_about_workspace(w)) return {Intent::workspace};
-    if (w.has_any({"trend", "monthly", "growth"}) || w.has_phrase({"by", "month"}) || w.has_phrase({"per", "month"}) ||
-        w.has_phrase({"each", "month"}) || w.has_phrase({"over", "time"}))
-        return {Intent::trend};
-    if (w.has_any({"top", "best", "most", "biggest", "largest", "highest", "leading"})) return {Intent::top, top_count(w)};
-    if (w.has_any({"average", "mean", "avg"})) return {Intent::average};
-    if (w.has_phrase({"how", "many"}) || w.has_phrase({"number", "of"}) || w.has("count")) return {Intent::count};
-    if (w.has_any({"summarise", "summarize", "summary", "report", "overview", "brief", "briefing", "highlight", "attention",
-                   "analyse", "analyze", "changed", "performance"}))
-        return {Intent::overview};
-    if (w.has_any({"total", "sum", "revenue", "sale", "turnover", "income"}) || w.has_phrase({"how", "much"})) return {Intent::total};
-    return {Intent::unknown};
+    return {Intent::records};
 }
 
-bool reads_records(Intent intent) {
-    switch (intent) {
-        case Intent::count:
-        case Intent::total:
-        case Intent::average:
-        case Intent::top:
-        case Intent::trend:
-        case Intent::overview: return true;
-        default: return false;
-    }
+bool asks_for_action(const Words& w) {
+    static const char* verbs[] = {"draft", "write", "send", "email", "compose", "book", "schedule", "delete", "remove", "call", "post",
+                                  "publish", "translate", "reply"};
+    if (w.list.empty()) return false;
+    std::size_t first = w.list[0] == "please" || w.list[0] == "can" || w.list[0] == "could" ? 1 : 0;
+    if (first == 1 && first < w.list.size() && w.list[first] == "you") ++first;
+    if (first >= w.list.size()) return false;
+    for (const char* verb : verbs)
+        if (w.list[first] == verb) return true;
+    return false;
 }
 
 }  // namespace halvex

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <cstddef>
-
 #include "agent/question_words.h"
 
 namespace halvex {
 
-// What a question asks the analyst to do.
-enum class Intent { count, total, average, top, trend, overview, sources, plan_usage, workspace, unknown };
+// Questions answered from the workspace's settings rather than its records.
+enum class Intent { sources, plan_usage, workspace, records };
 
 struct QuestionIntent {
-    Intent intent = Intent::unknown;
-    std::size_t top_n = 5;  // for Intent::top
+    Intent intent = Intent::records;
 };
 
 QuestionIntent intent_of(const Words& words);
 
-// Whether the intent computes figures from the stored records.
-bool reads_records(Intent intent);
+// Whether the question asks for an action outside the data ("draft an email", "send the report").
+bool asks_for_action(const Words& words);
 
 }  // namespace halvex

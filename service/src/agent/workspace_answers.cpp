@@ -1,15 +1,12 @@
 #include "agent/workspace_answers.h"
 
-#include "agent/column_finder.h"
+#include "agent/column_vocabulary.h"
 #include "agent/figure_format.h"
-#include "agent/record_plan.h"
 #include "core/json_body.h"
 
 namespace halvex {
 
 namespace {
-
-using Kind = DatasetValue::Kind;
 
 const char* add_data_hint =
     "Import a CSV or Excel file (drop it on the Data page or in this chat), or connect a system on the Integrations page, "
@@ -17,24 +14,22 @@ const char* add_data_hint =
 
 std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
 
-std::string first_column_of(const DatasetSource& source, Kind kind) {
-    for (std::size_t column = 0; column < source.columns.size(); ++column)
-        if (source.column_kinds[column] == kind) return readable_name(source.columns[column]);
-    return "";
-}
-
 // Questions this source can answer, phrased with its own names.
 std::string examples_for(const DatasetSource& source) {
-    std::string subject = source.name;
-    std::string text = "\n\nFor example, about **" + source.name + "**:\n\n- How many records in " + subject + " are from last month?";
-    std::string measure = first_column_of(source, Kind::number);
-    Words none;
-    if (auto column = measure_column(source, none)) measure = readable_name(source.columns[*column]);
-    auto category = category_column(source, none);
-    std::string group = category ? plural(readable_name(source.columns[*category])) : "";
+    ColumnVocabulary vocabulary(source);
+    std::string name = markdown_text(source.name);
+    std::string records = markdown_text(vocabulary.noun()) + "s";
+    std::string text = "\n\nFor example, about **" + name + "**:\n\n- How many " + records + " last month?";
+    auto amount = vocabulary.amount_column();
+    std::string measure = amount ? markdown_text(readable_column(source.columns[*amount])) : "";
+    std::string group;
+    for (std::size_t column = 0; column < source.columns.size() && group.empty(); ++column) {
+        std::size_t values = vocabulary.is_category(column) ? vocabulary.values_of(column).size() : 0;
+        if (values >= 2 && values <= 20 && values < source.rows.size()) group = markdown_text(readable_column(source.columns[column]));
+    }
     if (!measure.empty()) text += "\n- What was the total " + measure + " last month?";
     if (!group.empty()) text += "\n- Top 5 " + group + (measure.empty() ? "" : " by " + measure);
-    if (!first_column_of(source, Kind::date).empty()) text += "\n- Monthly trend of " + (measure.empty() ? std::string("records") : measure);
+    if (!vocabulary.date_columns().empty()) text += "\n- " + (measure.empty() ? records : measure) + " by month";
     return text;
 }
 
@@ -118,8 +113,9 @@ AnalystAnswer answer_cannot(const std::string& reason, const OrganisationRecords
         answer.markdown += std::string(" Your workspace has no stored records yet. ") + add_data_hint;
         return answer;
     }
-    answer.markdown += " I answer only from your stored records and workspace settings: counts, totals and averages of a column, "
-                       "top values, monthly trends, your data sources, your plan and usage.";
+    answer.markdown += " I answer only from your stored records and workspace settings: counts, distinct counts, totals, averages, "
+                       "lowest and highest values, shares, rankings, breakdowns by a column or by day, week, month, quarter or year, "
+                       "comparisons between periods and why a figure changed, your data sources, your plan and usage.";
     const DatasetSource* largest = &records.sources.front();
     for (const DatasetSource& source : records.sources)
         if (source.rows.size() > largest->rows.size()) largest = &source;

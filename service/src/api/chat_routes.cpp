@@ -3,6 +3,7 @@
 
 #include "agent/chat_turn.h"
 #include "agent/knowledge_citations.h"
+#include "agent/insight_investigation.h"
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
@@ -64,6 +65,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
         },
         [&context, user_id = caller.user_id, organisation_id](const nlohmann::json& report) { save_report(context, user_id, organisation_id, report); },
         [&context, user_id = caller.user_id](const std::string& question) { return cited_knowledge_documents(context.knowledge, user_id, question); },
+        [&context, organisation_id](const std::string& title) { return insight_titled(context.insights, organisation_id, title); },
     };
 }
 
@@ -105,7 +107,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
 
     AnalystWorkspace workspace = workspace_of(context, caller, turn.organisation_id);
     response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {
-        stream_chat_turn(turn, workspace, {context.conversations, context.usage}, AgentPace{}, writer);
+        stream_chat_turn(turn, workspace, {context.conversations, context.usage, context.last_queries}, AgentPace{}, writer);
     });
     response.add_header("Cache-Control", "no-cache");
     response.add_header("X-Accel-Buffering", "no");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/last_query_store.h"
 #include <string>
 
 #include "accounts/authenticator.h"
@@ -49,6 +50,7 @@ struct ServiceContext {
     KnowledgeStore& knowledge;
     DecisionStateStore& decisions;
     const IntegrationSettings& integration_settings;
+    LastQueryStore& last_queries;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

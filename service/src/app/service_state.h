@@ -52,6 +52,7 @@ private:
     KnowledgeStore m_knowledge;
     DecisionStateStore m_decisions;
     IntegrationSettings m_integration_settings;
+    LastQueryStore m_last_queries;
     ServiceContext m_context;
 };
 

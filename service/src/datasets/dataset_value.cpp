@@ -5,7 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <regex>
+#include <cstring>
+#include <optional>
 
 namespace halvex {
 
@@ -29,12 +30,6 @@ bool is_placeholder(const std::string& text) {
     return std::any_of(placeholders.begin(), placeholders.end(), [&](const char* word) { return folded == word; });
 }
 
-int to_int(const std::string& digits) {
-    int value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return value;
-}
-
 std::optional<std::int64_t> day_ms(int year, int month, int day) {
     using namespace std::chrono;
     year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
@@ -43,30 +38,137 @@ std::optional<std::int64_t> day_ms(int year, int month, int day) {
     return duration_cast<milliseconds>(sys_days(date).time_since_epoch()).count();
 }
 
-std::optional<std::int64_t> parse_date(const std::string& text) {
-    static const std::regex iso(R"((\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?)?)");
-    static const std::regex day_first(R"((\d{1,2})[/.-](\d{1,2})[/.-](\d{4}))");
-    std::smatch match;
-    if (std::regex_match(text, match, iso)) {
-        auto day = day_ms(to_int(match[1]), to_int(match[2]), to_int(match[3]));
-        if (!day || !match[4].matched) return day;
-        int hours = to_int(match[4]), minutes = to_int(match[5]), seconds = match[6].matched ? to_int(match[6]) : 0;
-        if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
-        std::int64_t offset_minutes = 0;
-        std::string zone = match[7].matched ? match[7].str() : "Z";
-        if (zone != "Z") {
-            std::string digits = zone.substr(1);
-            digits.erase(std::remove(digits.begin(), digits.end(), ':'), digits.end());
-            offset_minutes = (zone[0] == '-' ? -1 : 1) * (to_int(digits.substr(0, 2)) * 60 + to_int(digits.substr(2, 2)));
+// A left-to-right reader over a cell's text; every check looks at each character at most once, so
+// any cell, however long, is read in linear time.
+class Scanner {
+public:
+    explicit Scanner(const std::string& text) : m_text(text) {}
+
+    bool done() const { return m_at == m_text.size(); }
+    char peek() const { return done() ? '\0' : m_text[m_at]; }
+    bool take(char c) {
+        if (peek() != c) return false;
+        ++m_at;
+        return true;
+    }
+    bool take_any(const char* set) {
+        if (done() || std::strchr(set, peek()) == nullptr) return false;
+        ++m_at;
+        return true;
+    }
+    // Between `least` and `most` digits; their value (capped far above any date field) or none.
+    std::optional<int> digits(std::size_t least, std::size_t most) {
+        std::size_t start = m_at;
+        int value = 0;
+        while (!done() && m_at - start < most && std::isdigit(static_cast<unsigned char>(peek()))) value = value * 10 + (m_text[m_at++] - '0');
+        if (m_at - start < least) {
+            m_at = start;
+            return std::nullopt;
         }
-        return *day + ((hours * 60 + minutes - offset_minutes) * 60 + seconds) * 1000LL;
+        return value;
     }
-    if (std::regex_match(text, match, day_first)) {
-        int first = to_int(match[1]), second = to_int(match[2]), year = to_int(match[3]);
-        // Day first, as most of the world writes it, unless the middle part cannot be a month.
-        return second > 12 ? day_ms(year, first, second) : day_ms(year, second, first);
+    std::size_t skip_digits() {
+        std::size_t start = m_at;
+        while (!done() && std::isdigit(static_cast<unsigned char>(peek()))) ++m_at;
+        return m_at - start;
     }
-    return std::nullopt;
+
+private:
+    const std::string& m_text;
+    std::size_t m_at = 0;
+};
+
+// "+02:00", "-0530" or "Z" -> minutes east of UTC.
+std::optional<int> zone_offset(Scanner& scan) {
+    if (scan.take('Z')) return 0;
+    char sign = scan.peek();
+    if (!scan.take_any("+-")) return std::nullopt;
+    auto hours = scan.digits(2, 2);
+    scan.take(':');
+    auto minutes = scan.digits(2, 2);
+    if (!hours || !minutes) return std::nullopt;
+    return (sign == '-' ? -1 : 1) * (*hours * 60 + *minutes);
+}
+
+std::optional<std::int64_t> parse_iso(const std::string& text) {
+    Scanner scan(text);
+    auto year = scan.digits(4, 4);
+    if (!year || !scan.take_any("-/")) return std::nullopt;
+    auto month = scan.digits(1, 2);
+    if (!month || !scan.take_any("-/")) return std::nullopt;
+    auto day_of_month = scan.digits(1, 2);
+    if (!day_of_month) return std::nullopt;
+    auto day = day_ms(*year, *month, *day_of_month);
+    if (!day || scan.done()) return scan.done() ? day : std::nullopt;
+    if (!scan.take_any("T ")) return std::nullopt;
+    auto hours = scan.digits(2, 2);
+    if (!hours || !scan.take(':')) return std::nullopt;
+    auto minutes = scan.digits(2, 2);
+    if (!minutes) return std::nullopt;
+    int seconds = 0;
+    if (scan.take(':')) {
+        auto whole = scan.digits(2, 2);
+        if (!whole) return std::nullopt;
+        seconds = *whole;
+        if (scan.take('.') && scan.skip_digits() == 0) return std::nullopt;
+    }
+    int offset_minutes = 0;
+    if (!scan.done()) {
+        auto zone = zone_offset(scan);
+        if (!zone) return std::nullopt;
+        offset_minutes = *zone;
+    }
+    if (!scan.done() || *hours > 23 || *minutes > 59 || seconds > 59) return std::nullopt;
+    return *day + ((*hours * 60LL + *minutes - offset_minutes) * 60 + seconds) * 1000LL;
+}
+
+std::optional<std::int64_t> parse_day_first(const std::string& text) {
+    Scanner scan(text);
+    auto first = scan.digits(1, 2);
+    if (!first) return std::nullopt;
+    char separator = scan.peek();
+    if (!scan.take_any("/.-")) return std::nullopt;
+    auto second = scan.digits(1, 2);
+    if (!second || !scan.take(separator)) return std::nullopt;
+    auto year = scan.digits(4, 4);
+    if (!year || !scan.done()) return std::nullopt;
+    // Day first, as most of the world writes it, unless the middle part cannot be a month.
+    return *second > 12 ? day_ms(*year, *first, *second) : day_ms(*year, *second, *first);
+}
+
+std::optional<std::int64_t> parse_date(const std::string& text) {
+    if (auto iso = parse_iso(text)) return iso;
+    return parse_day_first(text);
+}
+
+// [+-]? then digits with an optional fraction (or a bare fraction), then an optional exponent.
+bool plain_number(const std::string& text) {
+    Scanner scan(text);
+    scan.take_any("+-");
+    std::size_t whole = scan.skip_digits();
+    std::size_t fraction = scan.take('.') ? scan.skip_digits() : 0;
+    if (whole == 0 && fraction == 0) return false;
+    if (scan.take_any("eE")) {
+        scan.take_any("+-");
+        if (scan.skip_digits() == 0) return false;
+    }
+    return scan.done();
+}
+
+// [+-]? then 1 to 3 digits, one or more ",ddd" groups and an optional fraction: "1,234,567.50".
+bool grouped_number(const std::string& text) {
+    Scanner scan(text);
+    scan.take_any("+-");
+    std::size_t lead = scan.skip_digits();
+    if (lead == 0 || lead > 3) return false;
+    std::size_t groups = 0;
+    while (scan.take(',')) {
+        if (scan.skip_digits() != 3) return false;
+        ++groups;
+    }
+    if (groups == 0) return false;
+    if (scan.take('.') && scan.skip_digits() == 0) return false;
+    return scan.done();
 }
 
 std::optional<double> parse_number(std::string text) {
@@ -81,10 +183,8 @@ std::optional<double> parse_number(std::string text) {
         else if (text.size() > symbol.size() && text.rfind("-" + symbol, 0) == 0) text = "-" + trimmed(text.substr(symbol.size() + 1));
     }
     if (!text.empty() && text.back() == '%') text = trimmed(text.substr(0, text.size() - 1));
-    static const std::regex plain(R"([+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?)");
-    static const std::regex grouped(R"([+-]?\d{1,3}(,\d{3})+(\.\d+)?)");
-    if (std::regex_match(text, grouped)) text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-    else if (!std::regex_match(text, plain)) return std::nullopt;
+    if (grouped_number(text)) text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    else if (!plain_number(text)) return std::nullopt;
     if (text.front() == '+') text.erase(0, 1);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

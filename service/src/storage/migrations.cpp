@@ -187,6 +187,13 @@ const std::vector<std::string> migrations = {
         updated_at INTEGER NOT NULL
     );
     CREATE INDEX conversation_states_by_user ON conversation_states(user_id);
+    // The last query of each conversation with the agent, for follow-up questions.
+    R"sql(
+    CREATE TABLE conversation_last_queries (
+        conversation_id TEXT PRIMARY KEY REFERENCES conversations(id) ON DELETE CASCADE,
+        query_json TEXT NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
     )sql",
 };
 

@@ -6,6 +6,7 @@ import type { ChatMessage } from './chat-message'
 import type { LiveText } from './live-text'
 import { splitMarkdownBlocks } from './markdown-blocks'
 import { MessageAvatar } from './MessageAvatar'
+import { QueryEvidence } from './QueryEvidence'
 
 /**
  * Blocks off screen skip layout and painting: a long answer costs little beyond what is in view.
@@ -43,6 +44,7 @@ export const AnswerBubble = memo(function AnswerBubble({ message, liveText }: An
       <MessageAvatar role="assistant" error={message?.error} />
       <div className="space-y-2 pl-9">
         <MarkdownText blocks={blocks} className={cx(OFFSCREEN_BLOCKS_SKIPPED, message?.error && 'text-destructive')} />
+        {message && <QueryEvidence richResponse={message.richResponse} />}
         {message && <AnswerFooter message={message} />}
       </div>
       {streaming && <div ref={endRef} />}

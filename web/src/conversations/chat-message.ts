@@ -1,4 +1,5 @@
 import type { ImportedDataset } from '../data/imported-dataset'
+import type { AnswerQuery } from './answer-query'
 
 /** A source the agent used for an answer, shown as a chip under it. */
 export interface SourceReference {
@@ -13,8 +14,11 @@ export interface TokenUsage {
   [member: string]: unknown
 }
 
-/** A structured result of the agent (title, summary, components, …); rendered by the rich result panel. */
-export type RichResponse = Record<string, unknown>
+/**
+ * A structured result of the agent (title, summary, components, …); rendered by the rich result panel.
+ * `query` is what the figures were computed from, shown under the answer as "How this was computed".
+ */
+export type RichResponse = Record<string, unknown> & { query?: AnswerQuery }
 
 /** A question of the agent for the user, as the server sends it. */
 export type AgentInteraction = Record<string, unknown>

@@ -1,0 +1,184 @@
+#include "agent/column_vocabulary.h"
+
+#include <algorithm>
+#include <set>
+
+#include "agent/question_words.h"
+
+namespace halvex {
+
+namespace {
+
+using Kind = DatasetValue::Kind;
+
+// Last words too general to name a column on their own.
+const std::set<std::string> generic_words = {"id", "date", "name", "at", "time", "type", "key", "no", "number", "code", "on", "by", "of"};
+const std::set<std::string> row_words = {"record", "row", "entry", "item", "line", "transaction", "document", "data"};
+// A category column has at most this many different values; only these are matched as filter values.
+constexpr std::size_t max_category_values = 500;
+
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+}  // namespace
+
+std::string readable_column(const std::string& column) {
+    std::string text;
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        char c = column[i];
+        if (c == '_' || c == '-') c = ' ';
+        // camelCase -> "camel case"
+        if (i > 0 && std::isupper(static_cast<unsigned char>(c)) && std::islower(static_cast<unsigned char>(column[i - 1]))) text += ' ';
+        text += std::isupper(static_cast<unsigned char>(c)) && i > 0 && std::islower(static_cast<unsigned char>(column[i - 1]))
+                    ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                    : c;
+    }
+    return text;
+}
+
+std::string source_noun(const DatasetSource& source) {
+    std::vector<std::string> words = name_words(readable_column(source.name));
+    return words.empty() || row_words.count(words.back()) ? "record" : words.back();
+}
+
+ColumnVocabulary::ColumnVocabulary(const DatasetSource& source) : m_source(source) {
+    m_source_words = name_words(readable_column(source.name));
+    m_noun = source_noun(source);
+    m_values.resize(source.columns.size());
+    for (std::size_t column = 0; column < source.columns.size(); ++column) {
+        m_column_words.push_back(name_words(readable_column(source.columns[column])));
+        if (source.column_kinds[column] != Kind::text) continue;
+        for (const auto& row : source.rows) {
+            const DatasetValue& value = row[column];
+            if (value.present()) m_values[column].try_emplace(lower_case(value.text), value.text);
+            if (m_values[column].size() > max_category_values) break;
+        }
+        if (!is_category(column)) continue;
+        for (const auto& [lower, spelt] : m_values[column]) {
+            std::vector<std::string> words = name_words(spelt);
+            if (words.empty()) continue;
+            m_value_index.emplace(words.front(), std::make_pair(words, Mention{column, 0, words.size(), spelt}));
+        }
+    }
+}
+
+bool ColumnVocabulary::is_category(std::size_t column) const {
+    return m_source.column_kinds[column] == Kind::text && m_values[column].size() <= max_category_values;
+}
+
+bool ColumnVocabulary::names_source(const std::string& word) const {
+    return std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun;
+}
+
+const std::map<std::string, std::string>& ColumnVocabulary::values_of(std::size_t column) const { return m_values[column]; }
+
+std::vector<Mention> ColumnVocabulary::columns_at(const QuestionText& text, std::size_t at, std::optional<Kind> kind) const {
+    std::vector<Mention> found;
+    for (std::size_t column = 0; column < m_column_words.size(); ++column) {
+        if (kind && m_source.column_kinds[column] != *kind) continue;
+        const auto& words = m_column_words[column];
+        if (words.empty()) continue;
+        if (text.matches(at, words)) found.push_back({column, at, words.size(), ""});
+        else if (words.size() > 1 && !generic_words.count(words.back()) && text.matches(at, {words.back()}))
+            found.push_back({column, at, 1, ""});
+        else if (words.size() > 1 && !generic_words.count(words.front()) && !names_source(words.front()) && text.matches(at, {words.front()}) &&
+                 generic_words.count(words.back()))
+            found.push_back({column, at, 1, ""});  // "opened" for "opened_at", "discount" for "discount_code"
+    }
+    // "closed date" names "closed_at" with its trailing word
+    for (Mention& m : found)
+        if (m_source.column_kinds[m.column] == Kind::date && text.matches(at + m.length, {"date"})) ++m.length;
+    std::stable_sort(found.begin(), found.end(), [](const Mention& a, const Mention& b) { return a.length > b.length; });
+    if (!found.empty()) {
+        std::size_t longest = found.front().length;
+        found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
+    }
+    return found;
+}
+
+std::vector<Mention> ColumnVocabulary::column_mentions(const QuestionText& text, std::optional<Kind> kind) const {
+    std::vector<Mention> found;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto here = columns_at(text, at, kind);
+        found.insert(found.end(), here.begin(), here.end());
+    }
+    return found;
+}
+
+std::vector<Mention> ColumnVocabulary::values_at(const QuestionText& text, std::size_t at) const {
+    std::vector<Mention> found;
+    // A quoted value is compared whole: "x' OR '1'='1" is one value, whatever its punctuation.
+    if (at < text.size() && text.tokens[at].quoted && !text.tokens[at].used) {
+        for (std::size_t column = 0; column < m_values.size(); ++column) {
+            if (!is_category(column)) continue;
+            auto value = m_values[column].find(text.tokens[at].word);
+            if (value != m_values[column].end()) found.push_back({column, at, 1, value->second});
+        }
+        return found;
+    }
+    auto [first, last] = m_value_index.equal_range(text.word(at));
+    for (auto it = first; it != last; ++it) {
+        const auto& [words, mention] = it->second;
+        if (!text.matches(at, words)) continue;
+        Mention match = mention;
+        match.at = at;
+        found.push_back(match);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Mention& a, const Mention& b) { return a.length > b.length; });
+    if (!found.empty()) {
+        std::size_t longest = found.front().length;
+        found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
+    }
+    return found;
+}
+
+std::vector<Mention> ColumnVocabulary::closest_values(const std::string& word) const {
+    std::vector<Mention> found;
+    // One typing slip in a short word, two in a long one.
+    std::size_t best = word.size() >= 8 ? 2 : 1;
+    if (word.size() < 4 || generic_words.count(word)) return found;
+    for (std::size_t column = 0; column < m_values.size(); ++column) {
+        if (!is_category(column)) continue;
+        for (const auto& [lower, spelt] : m_values[column]) {
+            for (const std::string& part : name_words(spelt)) {
+                std::size_t distance = edit_distance(word, part);
+                if (distance > best || distance == 0) continue;
+                if (distance < best) found.clear(), best = distance;
+                found.push_back({column, 0, 0, spelt});
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<std::size_t> ColumnVocabulary::amount_column() const {
+    static const std::set<std::string> amount_words = {"amount", "total", "revenue", "value", "sale", "turnover", "income", "price", "cost"};
+    std::optional<std::size_t> fallback;
+    for (std::size_t column = 0; column < m_column_words.size(); ++column) {
+        if (m_source.column_kinds[column] != Kind::number || m_column_words[column].empty()) continue;
+        const std::string& last = m_column_words[column].back();
+        if (!amount_words.count(last)) continue;
+        if (last != "price" && last != "cost") return column;
+        if (!fallback) fallback = column;
+    }
+    return fallback;
+}
+
+std::vector<std::size_t> ColumnVocabulary::date_columns() const {
+    std::vector<std::size_t> dates;
+    for (std::size_t column = 0; column < m_source.columns.size(); ++column)
+        if (m_source.column_kinds[column] == Kind::date) dates.push_back(column);
+    return dates;
+}
+
+}  // namespace halvex

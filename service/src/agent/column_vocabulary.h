@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/question_text.h"
+#include "datasets/organisation_records.h"
+
+namespace halvex {
+
+// Where the question names a column or one of a text column's values.
+struct Mention {
+    std::size_t column = 0;
+    std::size_t at = 0;
+    std::size_t length = 0;
+    std::string value;  // the value as the data spells it; empty for a column name
+};
+
+// What a source's columns and category values are called, for finding them in a question.
+class ColumnVocabulary {
+public:
+    explicit ColumnVocabulary(const DatasetSource& source);
+
+    const DatasetSource& source() const { return m_source; }
+    // Columns (of one kind when given) the question names at `at`, longest phrase first; a column is
+    // named by all its words or by its last word when that is specific ("price" for "unit_price").
+    std::vector<Mention> columns_at(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
+    // Every unused place that names a column of `kind`.
+    std::vector<Mention> column_mentions(const QuestionText& text, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
+    // Category values named at `at`, longest first (several when the same words are a value of several columns).
+    std::vector<Mention> values_at(const QuestionText& text, std::size_t at) const;
+    // A column's present values, lower case -> as spelt.
+    const std::map<std::string, std::string>& values_of(std::size_t column) const;
+    // The closest values to `word` among category columns (edit distance at most a quarter of its length).
+    std::vector<Mention> closest_values(const std::string& word) const;
+
+    // The numeric column named like an amount (amount, total, revenue, value, price as last resort).
+    std::optional<std::size_t> amount_column() const;
+    // Date columns in the order of the source.
+    std::vector<std::size_t> date_columns() const;
+    bool is_category(std::size_t column) const;
+    // The source's own noun in the singular ("order" for sales_orders) and words naming the source.
+    const std::string& noun() const { return m_noun; }
+    bool names_source(const std::string& word) const;
+
+private:
+    const DatasetSource& m_source;
+    std::vector<std::vector<std::string>> m_column_words;
+    std::vector<std::map<std::string, std::string>> m_values;
+    std::multimap<std::string, std::pair<std::vector<std::string>, Mention>> m_value_index;  // first word -> (words, mention)
+    std::string m_noun;
+    std::vector<std::string> m_source_words;
+};
+
+std::string readable_column(const std::string& column);
+// What one record of the source is called, in the singular: "order" for sales_orders, else "record".
+std::string source_noun(const DatasetSource& source);
+
+}  // namespace halvex

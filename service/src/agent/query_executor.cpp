@@ -1,0 +1,181 @@
+#include "agent/query_executor.h"
+
+#include <algorithm>
+
+namespace halvex {
+
+namespace {
+
+using T = DatasetTable;
+
+bool numeric_measure(Measure measure) {
+    return measure == Measure::sum || measure == Measure::average || measure == Measure::minimum || measure == Measure::maximum ||
+           measure == Measure::largest_record || measure == Measure::smallest_record;
+}
+
+std::string numeric(std::size_t column) { return "CASE WHEN typeof(" + T::typed(column) + ") = 'real' THEN " + T::typed(column) + " END"; }
+
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+// Whole seconds of a date column's milliseconds, rounded down also before 1970.
+std::string seconds_of(std::size_t column) {
+    std::string v = T::typed(column);
+    return "(" + v + " / 1000 - (" + v + " % 1000 < 0))";
+}
+
+}  // namespace
+
+QueryExecutor::Clause QueryExecutor::where(Span span, bool with_filters) const {
+    Clause clause;
+    std::vector<std::string> conditions;
+    if (with_filters) {
+        for (const QueryFilter& filter : m_query.filters) {
+            std::string t = T::lowered(filter.column), v = T::typed(filter.column);
+            std::string number = "typeof(" + v + ") = 'real' AND " + v;
+            auto lowered_values = [&clause, &filter] {
+                for (const std::string& value : filter.values) {
+                    std::string lower = value;
+                    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                    clause.parameters.emplace_back(lower);
+                }
+            };
+            auto numbers = [&clause, &filter] {
+                for (double n : filter.numbers) clause.parameters.emplace_back(n);
+            };
+            switch (filter.op) {
+                case FilterOp::equals:
+                case FilterOp::one_of:
+                    conditions.push_back(t + " IN (" + placeholders(filter.values.size()) + ")");
+                    lowered_values();
+                    break;
+                case FilterOp::not_equals:
+                case FilterOp::not_one_of:
+                    conditions.push_back("(" + t + " IS NULL OR " + t + " NOT IN (" + placeholders(filter.values.size()) + "))");
+                    lowered_values();
+                    break;
+                case FilterOp::greater: conditions.push_back(number + " > ?"); numbers(); break;
+                case FilterOp::less: conditions.push_back(number + " < ?"); numbers(); break;
+                case FilterOp::at_least: conditions.push_back(number + " >= ?"); numbers(); break;
+                case FilterOp::at_most: conditions.push_back(number + " <= ?"); numbers(); break;
+                case FilterOp::between: conditions.push_back(number + " BETWEEN ? AND ?"); numbers(); break;
+                case FilterOp::contains:
+                    conditions.push_back("instr(" + t + ", ?) > 0");
+                    lowered_values();
+                    break;
+                case FilterOp::is_empty: conditions.push_back(v + " IS NULL"); break;
+                case FilterOp::is_not_empty: conditions.push_back(v + " IS NOT NULL"); break;
+            }
+        }
+    }
+    if (m_query.period && m_query.date_column) {
+        std::string v = T::typed(*m_query.date_column);
+        conditions.push_back("typeof(" + v + ") = 'integer' AND " + v + " >= ? AND " + v + " < ?");
+        const DatePeriod& period = *m_query.period;
+        if (span == Span::asked) {
+            clause.parameters.emplace_back(period.start_ms);
+            clause.parameters.emplace_back(period.end_ms);
+        } else if (m_query.compare_period) {
+            clause.parameters.emplace_back(m_query.compare_period->start_ms);
+            clause.parameters.emplace_back(m_query.compare_period->end_ms);
+        } else {
+            clause.parameters.emplace_back(period.previous_start_ms);
+            clause.parameters.emplace_back(period.previous_end_ms);
+        }
+    }
+    for (std::size_t i = 0; i < conditions.size(); ++i) clause.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    return clause;
+}
+
+std::string QueryExecutor::measure_expression() const {
+    switch (m_query.measure) {
+        case Measure::count_distinct: return "COUNT(DISTINCT " + T::lowered(*m_query.measure_column) + ")";
+        case Measure::sum: return "TOTAL(" + numeric(*m_query.measure_column) + ")";
+        case Measure::average: return "AVG(" + numeric(*m_query.measure_column) + ")";
+        case Measure::minimum: return "MIN(" + numeric(*m_query.measure_column) + ")";
+        case Measure::maximum: return "MAX(" + numeric(*m_query.measure_column) + ")";
+        case Measure::share: return m_query.measure_column ? "TOTAL(" + numeric(*m_query.measure_column) + ")" : "COUNT(*)";
+        default: return "COUNT(*)";
+    }
+}
+
+std::string QueryExecutor::group_key() const {
+    if (m_query.group_column) return "COALESCE(MIN(" + T::original(*m_query.group_column) + "), '')";
+    std::string at = seconds_of(*m_query.date_column) + ", 'unixepoch'";
+    switch (m_query.grain) {
+        case TimeGrain::day: return "strftime('%Y-%m-%d', " + at + ")";
+        case TimeGrain::week: return "date(" + at + ", 'weekday 0', '-6 days')";
+        case TimeGrain::quarter: return "strftime('%Y', " + at + ") || '-Q' || ((CAST(strftime('%m', " + at + ") AS INTEGER) + 2) / 3)";
+        case TimeGrain::year: return "strftime('%Y', " + at + ")";
+        default: return "strftime('%Y-%m', " + at + ")";
+    }
+}
+
+Figure QueryExecutor::figure(Span span) const {
+    Figure figure;
+    std::string measured = m_query.measure_column && numeric_measure(m_query.measure) ? "COUNT(" + numeric(*m_query.measure_column) + ")"
+                                                                                      : "COUNT(*)";
+    Clause clause = where(span, true);
+    auto rows = m_table.select("SELECT " + measure_expression() + ", COUNT(*), " + measured + " FROM records" + clause.sql, clause.parameters);
+    figure.defined = !sql_null(rows[0][0]);
+    figure.value = sql_number(rows[0][0]);
+    figure.records = static_cast<std::size_t>(sql_number(rows[0][1]));
+    figure.measured = static_cast<std::size_t>(sql_number(rows[0][2]));
+    if (m_query.measure == Measure::share) {
+        Clause all = where(span, false);
+        figure.whole = sql_number(m_table.select("SELECT " + measure_expression() + " FROM records" + all.sql, all.parameters)[0][0]);
+    }
+    return figure;
+}
+
+std::vector<GroupFigure> QueryExecutor::groups(Span span) const {
+    Clause clause = where(span, true);
+    std::string key = m_query.group_column ? T::lowered(*m_query.group_column) : group_key();
+    std::string sql = "SELECT " + group_key() + ", " + measure_expression() + ", COUNT(*) FROM records" + clause.sql;
+    if (!m_query.group_column) sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + T::typed(*m_query.date_column) + ") = 'integer'";
+    sql += " GROUP BY " + (m_query.group_column ? key : std::string("1"));
+    if (m_query.group_column || m_query.limit > 0)
+        sql += std::string(" ORDER BY 2 ") + (m_query.ascending ? "ASC" : "DESC") + ", 1";
+    else
+        sql += " ORDER BY 1";
+    if (m_query.limit > 0) {
+        sql += " LIMIT ?";
+        clause.parameters.emplace_back(static_cast<std::int64_t>(m_query.limit));
+    }
+    std::vector<GroupFigure> groups;
+    for (const auto& row : m_table.select(sql, clause.parameters))
+        groups.push_back({sql_text(row[0]), sql_number(row[1]), static_cast<std::size_t>(sql_number(row[2]))});
+    return groups;
+}
+
+std::vector<std::size_t> QueryExecutor::ranked_records(std::size_t limit) const {
+    Clause clause = where(Span::asked, true);
+    std::string sql = "SELECT row_id FROM records" + clause.sql;
+    if (m_query.measure == Measure::latest_records) {
+        std::string v = T::typed(*m_query.date_column);
+        sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'integer' ORDER BY " + v +
+               (m_query.ascending ? " ASC" : " DESC") + ", row_id";
+    } else {
+        std::string v = T::typed(*m_query.measure_column);
+        sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'real' ORDER BY " + v +
+               (m_query.measure == Measure::smallest_record ? " ASC" : " DESC") + ", row_id";
+    }
+    sql += " LIMIT ?";
+    clause.parameters.emplace_back(static_cast<std::int64_t>(limit));
+    std::vector<std::size_t> rows;
+    for (const auto& row : m_table.select(sql, clause.parameters)) rows.push_back(static_cast<std::size_t>(sql_number(row[0])));
+    return rows;
+}
+
+std::vector<std::size_t> QueryExecutor::selected_records(Span span) const {
+    Clause clause = where(span, true);
+    std::vector<std::size_t> rows;
+    for (const auto& row : m_table.select("SELECT row_id FROM records" + clause.sql + " ORDER BY row_id", clause.parameters))
+        rows.push_back(static_cast<std::size_t>(sql_number(row[0])));
+    return rows;
+}
+
+}  // namespace halvex

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/analyst_query.h"
+#include "datasets/dataset_table.h"
+
+namespace halvex {
+
+// Which span of time a figure covers.
+enum class Span { asked, previous };
+
+// One figure over the selected records.
+struct Figure {
+    double value = 0;
+    bool defined = true;       // false for an average, minimum or maximum of no values
+    std::size_t records = 0;   // records selected
+    std::size_t measured = 0;  // of those, records holding a value of the measure column
+    double whole = 0;          // share: the figure of all records of the span
+};
+
+// One group: a column's value (empty for missing) or a calendar bucket ("2026-03", "2026-Q1", ...).
+struct GroupFigure {
+    std::string label;
+    double value = 0;
+    std::size_t records = 0;
+};
+
+// Runs an AnalystQuery as SQL over one dataset table. The SQL text is built from the query's shape
+// only (positional column names and fixed keywords); every value from the question is bound.
+class QueryExecutor {
+public:
+    QueryExecutor(const DatasetTable& table, const AnalystQuery& query) : m_table(table), m_query(query) {}
+
+    Figure figure(Span span = Span::asked) const;
+    std::vector<GroupFigure> groups(Span span = Span::asked) const;
+    // Row indexes of the selected records, ranked by the measure column (or newest first), at most `limit`.
+    std::vector<std::size_t> ranked_records(std::size_t limit) const;
+    // Row indexes of every selected record (for breakdowns of a change).
+    std::vector<std::size_t> selected_records(Span span) const;
+
+private:
+    struct Clause {
+        std::string sql;
+        std::vector<SqlValue> parameters;
+    };
+    Clause where(Span span, bool with_filters) const;
+    std::string measure_expression() const;
+    std::string group_key() const;
+
+    const DatasetTable& m_table;
+    const AnalystQuery& m_query;
+};
+
+}  // namespace halvex

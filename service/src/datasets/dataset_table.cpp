@@ -1,0 +1,129 @@
+#include "datasets/dataset_table.h"
+
+#include <stdexcept>
+
+#include "agent/question_words.h"
+
+namespace halvex {
+
+namespace {
+
+// Finalises a prepared statement when it goes out of scope.
+class Prepared {
+public:
+    Prepared(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("dataset query failed: ") + sqlite3_errmsg(db));
+    }
+    ~Prepared() { sqlite3_finalize(m_statement); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    sqlite3_stmt* get() const { return m_statement; }
+
+    void bind(int index, const SqlValue& value) {
+        if (std::holds_alternative<std::int64_t>(value)) sqlite3_bind_int64(m_statement, index, std::get<std::int64_t>(value));
+        else if (std::holds_alternative<double>(value)) sqlite3_bind_double(m_statement, index, std::get<double>(value));
+        else if (std::holds_alternative<std::string>(value)) {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        } else
+            sqlite3_bind_null(m_statement, index);
+    }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+SqlValue column_value(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT:
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        default: return nullptr;
+    }
+}
+
+SqlValue typed_value(const DatasetValue& value) {
+    switch (value.kind) {
+        case DatasetValue::Kind::number: return value.number;
+        case DatasetValue::Kind::date: return value.date_ms;
+        case DatasetValue::Kind::text: return value.text;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+double sql_number(const SqlValue& value) {
+    if (std::holds_alternative<double>(value)) return std::get<double>(value);
+    if (std::holds_alternative<std::int64_t>(value)) return static_cast<double>(std::get<std::int64_t>(value));
+    return 0;
+}
+
+std::string sql_text(const SqlValue& value) {
+    if (std::holds_alternative<std::string>(value)) return std::get<std::string>(value);
+    if (std::holds_alternative<std::int64_t>(value)) return std::to_string(std::get<std::int64_t>(value));
+    if (std::holds_alternative<double>(value)) return std::to_string(std::get<double>(value));
+    return "";
+}
+
+bool sql_null(const SqlValue& value) { return std::holds_alternative<std::nullptr_t>(value); }
+
+DatasetTable::DatasetTable(const DatasetSource& source) {
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        throw std::runtime_error("cannot open an in-memory database");
+    }
+    std::string create = "CREATE TABLE records (row_id INTEGER PRIMARY KEY";
+    std::string insert = "INSERT INTO records VALUES (?";
+    for (std::size_t column = 0; column < source.columns.size(); ++column) {
+        create += ", " + typed(column) + ", " + lowered(column) + " TEXT, " + original(column) + " TEXT";
+        insert += ", ?, ?, ?";
+    }
+    execute(create + ")");
+    execute("BEGIN");
+    Prepared statement(m_db, insert + ")");
+    for (std::size_t row = 0; row < source.rows.size(); ++row) {
+        sqlite3_reset(statement.get());
+        statement.bind(1, static_cast<std::int64_t>(row));
+        const auto& values = source.rows[row];
+        for (std::size_t column = 0; column < source.columns.size(); ++column) {
+            int at = 2 + static_cast<int>(column) * 3;
+            const DatasetValue& value = values[column];
+            statement.bind(at, typed_value(value));
+            statement.bind(at + 1, value.present() ? SqlValue(lower_case(value.text)) : SqlValue(nullptr));
+            statement.bind(at + 2, value.present() ? SqlValue(value.text) : SqlValue(nullptr));
+        }
+        if (sqlite3_step(statement.get()) != SQLITE_DONE) throw std::runtime_error(std::string("dataset load failed: ") + sqlite3_errmsg(m_db));
+    }
+    execute("COMMIT");
+}
+
+DatasetTable::~DatasetTable() { sqlite3_close(m_db); }
+
+void DatasetTable::execute(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("dataset table: " + message);
+    }
+}
+
+std::vector<std::vector<SqlValue>> DatasetTable::select(const std::string& sql, const std::vector<SqlValue>& parameters) const {
+    Prepared statement(m_db, sql);
+    for (std::size_t i = 0; i < parameters.size(); ++i) statement.bind(static_cast<int>(i) + 1, parameters[i]);
+    std::vector<std::vector<SqlValue>> rows;
+    int columns = sqlite3_column_count(statement.get());
+    for (int status = sqlite3_step(statement.get()); status != SQLITE_DONE; status = sqlite3_step(statement.get())) {
+        if (status != SQLITE_ROW) throw std::runtime_error(std::string("dataset query failed: ") + sqlite3_errmsg(m_db));
+        std::vector<SqlValue> row;
+        for (int column = 0; column < columns; ++column) row.push_back(column_value(statement.get(), column));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace halvex
