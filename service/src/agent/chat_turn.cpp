@@ -40,12 +40,63 @@ private:
     const AgentPace& m_pace;
 };
 
-bool stream_answer(EventStream& events, const std::string& markdown, const AgentPace& pace) {
+// The exchange being written: what has gone out so far and where it is stored.
+class ExchangeRecorder {
+public:
+    ExchangeRecorder(const ChatTurn& turn, TurnRecords records, std::int64_t started_ms)
+        : m_turn(turn), m_records(records), m_started_ms(started_ms) {
+        m_conversation = turn.conversation ? *turn.conversation
+                                           : records.conversations.create(turn.user_id, turn.organisation_id,
+                                                                          short_title(turn.question, max_title_characters), turn.source);
+        m_exchange = records.conversations.begin_exchange(m_conversation.id, turn.question, turn.regenerate && turn.conversation);
+    }
+
+    const std::string& conversation_id() const { return m_conversation.id; }
+
+    void streamed(const std::string& piece, const AgentPace& pace) {
+        m_answer += piece;
+        auto now = std::chrono::steady_clock::now();
+        if (now - m_last_save < pace.save_every) return;
+        m_last_save = now;
+        m_records.conversations.save_partial_answer(m_exchange, m_answer);
+    }
+
+    // Stores the outcome and counts the question and the streamed answer as used; answers the usage.
+    nlohmann::json finish(const char* status, const nlohmann::json& sources, const nlohmann::json& rich_response) {
+        std::int64_t prompt_tokens = estimated_tokens(m_turn.question);
+        std::int64_t completion_tokens = estimated_tokens(m_answer);
+        std::int64_t now = now_ms();
+        nlohmann::json usage = {{"promptTokens", prompt_tokens},
+                                {"completionTokens", completion_tokens},
+                                {"totalTokens", prompt_tokens + completion_tokens},
+                                {"elapsedMs", now - m_started_ms}};
+        ConversationExchange outcome{m_turn.question, m_answer, sources, usage, rich_response, now, status};
+        m_records.conversations.finish_exchange(m_exchange, outcome);
+        if (!m_turn.organisation_id.empty()) m_records.usage.add_tokens(m_turn.organisation_id, prompt_tokens + completion_tokens, now);
+        m_finished = true;
+        return usage;
+    }
+
+    bool finished() const { return m_finished; }
+
+private:
+    const ChatTurn& m_turn;
+    TurnRecords m_records;
+    std::int64_t m_started_ms;
+    ConversationRecord m_conversation;
+    std::int64_t m_exchange = 0;
+    std::string m_answer;
+    std::chrono::steady_clock::time_point m_last_save = std::chrono::steady_clock::now();
+    bool m_finished = false;
+};
+
+bool stream_answer(EventStream& events, const std::string& markdown, const AgentPace& pace, ExchangeRecorder& recorder) {
     bool first = true;
     for (const std::string& piece : answer_pieces(markdown)) {
         if (!first) std::this_thread::sleep_for(pace.piece);
         first = false;
         if (!events.send("token", {{"content", piece}})) return false;
+        recorder.streamed(piece, pace);
     }
     return true;
 }
@@ -56,24 +107,24 @@ nlohmann::json sources_of(const AnalystAnswer& answer) {
     return sources;
 }
 
-void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords records, std::int64_t started_ms, EventStream& events) {
-    std::int64_t prompt_tokens = estimated_tokens(turn.question);
-    std::int64_t completion_tokens = estimated_tokens(answer.markdown);
-    std::int64_t now = now_ms();
-    nlohmann::json usage = {{"promptTokens", prompt_tokens},
-                            {"completionTokens", completion_tokens},
-                            {"totalTokens", prompt_tokens + completion_tokens},
-                            {"elapsedMs", now - started_ms}};
-    ConversationRecord conversation = turn.conversation ? *turn.conversation
-                                                        : records.conversations.create(turn.user_id, turn.organisation_id,
-                                                                                       short_title(turn.question, max_title_characters), turn.source);
-    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, answer.rich_response, now});
-    if (!turn.organisation_id.empty()) records.usage.add_tokens(turn.organisation_id, prompt_tokens + completion_tokens, now);
-    events.send("complete", {{"conversationId", conversation.id},
-                             {"sources", sources_of(answer)},
+// Runs the analyst and streams its answer; false when the client went away first.
+bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, const AgentPace& pace, std::int64_t started_ms,
+                 EventStream& events, ExchangeRecorder& recorder) {
+    if (!events.send("thinking", nlohmann::json::object())) return false;
+    if (!events.send("conversation.started", {{"conversationId", recorder.conversation_id()}})) return false;
+    if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return false;
+    StreamObserver observer(events, pace);
+    AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations};
+    std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
+    if (!answer || !stream_answer(events, answer->markdown, pace, recorder)) return false;
+    nlohmann::json sources = sources_of(*answer);
+    nlohmann::json usage = recorder.finish("complete", sources, answer->rich_response);
+    events.send("complete", {{"conversationId", recorder.conversation_id()},
+                             {"sources", sources},
                              {"usage", usage},
-                             {"elapsedMs", now - started_ms},
-                             {"richResponse", answer.rich_response}});
+                             {"elapsedMs", usage["elapsedMs"]},
+                             {"richResponse", answer->rich_response}});
+    return true;
 }
 
 }  // namespace
@@ -82,17 +133,19 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
                       BodyWriter& writer) {
     std::int64_t started_ms = now_ms();
     EventStream events(writer);
+    std::optional<ExchangeRecorder> recorder;
     try {
-        if (!events.send("thinking", nlohmann::json::object())) return;
-        if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return;
-        StreamObserver observer(events, pace);
-        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations};
-        std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
-        if (!answer || !stream_answer(events, answer->markdown, pace)) return;
-        finish(turn, *answer, records, started_ms, events);
+        recorder.emplace(turn, records, started_ms);
+        answer_turn(turn, workspace, pace, started_ms, events, *recorder);
     } catch (const std::exception& failure) {
         write_log_line(std::string("agent turn failed: ") + failure.what());
         events.send("error", {{"error", "The agent could not finish this answer. Please try again."}, {"code", "AGENT_FAILED"}});
+    }
+    if (!recorder || recorder->finished()) return;
+    try {
+        recorder->finish("interrupted", nlohmann::json::array(), nullptr);
+    } catch (const std::exception& failure) {
+        write_log_line(std::string("could not keep an unfinished answer: ") + failure.what());
     }
 }
 

@@ -20,6 +20,7 @@ struct ChatTurn {
     std::optional<ConversationRecord> conversation;  // continued; none starts a new one
     bool agent_mode = false;
     int max_iterations = 6;
+    bool regenerate = false;  // the new answer replaces the continued conversation's last answer to the same question
 };
 
 // How the answer is paced on the wire: each tool step and each answer piece takes at least this
@@ -27,6 +28,8 @@ struct ChatTurn {
 struct AgentPace {
     std::chrono::milliseconds step{250};
     std::chrono::milliseconds piece{12};
+    // How often the answer received so far is written down while it streams.
+    std::chrono::milliseconds save_every{250};
 };
 
 // Where a finished exchange goes.
@@ -35,11 +38,13 @@ struct TurnRecords {
     UsageStore& usage;
 };
 
-// Streams one answer as events: "thinking"; in agent mode "plan.created", then per step
-// "tool_start"/"tool.progress" (started, then completed or failed)/"tool_complete" and any
-// "finding.created"; the answer as "token" pieces; "complete" with the conversation id, sources,
-// usage and structured result. Failures end with an "error" event. When the client goes away the
-// work stops and nothing is stored or counted.
+// Streams one answer as events: "thinking"; "conversation.started" with the conversation id; in
+// agent mode "plan.created", then per step "tool_start"/"tool.progress" (started, then completed or
+// failed)/"tool_complete" and any "finding.created"; the answer as "token" pieces; "complete" with the
+// conversation id, sources, usage and structured result. Failures end with an "error" event.
+// The exchange is stored from the start and the answer text as it goes out: when the client goes
+// away the work stops, and the question, the text streamed so far and its tokens are kept as an
+// "interrupted" exchange.
 void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRecords records, const AgentPace& pace,
                       BodyWriter& writer);
 

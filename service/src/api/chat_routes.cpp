@@ -77,6 +77,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
     ChatTurn turn{caller.user_id, *organisation_id, question, text_member(body, "source"), std::nullopt,
                   text_member(body, "mode") == "agent", default_max_iterations};
     if (turn.source.empty()) turn.source = "chat";
+    turn.regenerate = body.contains("regenerate") && body["regenerate"].is_boolean() && body["regenerate"].get<bool>();
     std::string conversation_id = text_member(body, "conversationId");
     if (!conversation_id.empty()) {
         turn.conversation = context.conversations.find(conversation_id, caller.user_id);

@@ -55,6 +55,7 @@ Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::
     try {
         std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *key));
         migrate(state->m_database);
+        state->m_conversations.settle_unfinished();
         return state;
     } catch (const DatabaseError& error) {
         return internal_error(std::string("cannot use the database in ") + data_dir.string() + ": " + error.what());

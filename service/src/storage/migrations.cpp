@@ -142,6 +142,10 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
     )sql",
+    // 6: how an exchange ended, so that stopped and interrupted answers are kept with what arrived
+    R"sql(
+    ALTER TABLE conversation_exchanges ADD COLUMN status TEXT NOT NULL DEFAULT 'complete';
+    )sql",
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 import { ArrowUp, Square } from 'lucide-react'
-import { memo, type KeyboardEvent } from 'react'
+import { memo, type KeyboardEvent, type Ref } from 'react'
 import { Button } from '../ui/Button'
 
 interface ChatComposerProps {
@@ -9,9 +9,11 @@ interface ChatComposerProps {
   onStop: () => void
   busy: boolean
   streaming: boolean
+  /** The message field, for the page to put the focus in it. */
+  fieldRef?: Ref<HTMLTextAreaElement>
 }
 
-export const ChatComposer = memo(function ChatComposer({ input, onInputChange, onSend, onStop, busy, streaming }: ChatComposerProps) {
+export const ChatComposer = memo(function ChatComposer({ input, onInputChange, onSend, onStop, busy, streaming, fieldRef }: ChatComposerProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return
     event.preventDefault()
@@ -21,6 +23,7 @@ export const ChatComposer = memo(function ChatComposer({ input, onInputChange, o
     <div className="border-t border-border bg-background px-4 py-3">
       <div className="mx-auto flex max-w-3xl items-end gap-2 rounded-xl border border-input bg-background px-3 py-2 shadow-sm focus-within:ring-2 focus-within:ring-ring">
         <textarea
+          ref={fieldRef}
           rows={1}
           aria-label="Message"
           placeholder="Message Halvex... (drag files here)"

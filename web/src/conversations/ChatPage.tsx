@@ -8,6 +8,7 @@ import { ChatHeader } from './ChatHeader'
 import { ChatNotice } from './ChatNotice'
 import { MessageList } from './MessageList'
 import { conversationPath, useChatConversation } from './useChatConversation'
+import { useComposerFocus, useEscapeToStop } from './useComposerFocus'
 import { useModePreference } from './useModePreference'
 import { usePersonalContext } from './usePersonalContext'
 import { useQuestionFromQuery } from './useQuestionFromQuery'
@@ -32,10 +33,18 @@ export function ChatPage() {
   const showWorking = working.thinking || working.activeTools.length > 0 || (working.streaming && !working.hasText)
   const isEmpty = messages.length === 0 && !working.hasText && !working.thinking
   const send = useCallback(() => sendMessage(), [sendMessage])
+  const composer = useComposerFocus(working.streaming)
+  useEscapeToStop(busy, chat.stop)
+  const { newChat } = chat
+  const { focus } = composer
+  const startNewChat = useCallback(() => {
+    newChat()
+    focus()
+  }, [newChat, focus])
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={chat.newChat} />
+      <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={startNewChat} />
       {chat.notice && <ChatNotice message={chat.notice} onDismiss={chat.dismissNotice} />}
       <div className="min-h-0 flex-1 overflow-y-auto">
         {isEmpty ? (
@@ -61,6 +70,7 @@ export function ChatPage() {
         onStop={chat.stop}
         busy={busy}
         streaming={working.streaming}
+        fieldRef={composer.fieldRef}
       />
     </div>
   )

@@ -17,6 +17,13 @@ export type RichResponse = Record<string, unknown>
 /** A question of the agent for the user, as the server sends it. */
 export type AgentInteraction = Record<string, unknown>
 
+/**
+ * How an answer that did not finish ended: "stopped" by the user, "interrupted" when the page went
+ * away while it streamed, "streaming" while the server still writes it (shown as interrupted to any
+ * page other than the one that asked).
+ */
+export type AnswerStatus = 'stopped' | 'interrupted' | 'streaming'
+
 /** One message of a conversation as the chat shows it. */
 export interface ChatMessage {
   role: 'user' | 'assistant'
@@ -28,4 +35,6 @@ export interface ChatMessage {
   elapsedMs?: number | null
   /** Set on error and stop notices created by the chat. */
   error?: boolean
+  /** Absent on answers that finished. */
+  status?: AnswerStatus
 }

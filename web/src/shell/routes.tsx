@@ -1,13 +1,16 @@
 import { Navigate, type RouteObject } from 'react-router'
-import { OnboardingPage } from '../account/OnboardingPage'
-import { RegisterPage } from '../account/RegisterPage'
 import { SignInPage } from '../account/SignInPage'
-import { ChatPage } from '../conversations/ChatPage'
-import { SessionsPage } from '../conversations/SessionsPage'
-import { AiFeedPage } from '../insights/AiFeedPage'
 import { AppLayout } from './AppLayout'
+import { lazyPage } from './lazy-page'
 import { PendingPage } from './PendingPage'
 import { RouteGuard } from './RouteGuard'
+
+// Every page beyond the sign-in and the shell is its own chunk, loaded when first shown.
+const RegisterPage = lazyPage(() => import('../account/RegisterPage').then((module) => module.RegisterPage))
+const OnboardingPage = lazyPage(() => import('../account/OnboardingPage').then((module) => module.OnboardingPage))
+const ChatPage = lazyPage(() => import('../conversations/ChatPage').then((module) => module.ChatPage))
+const SessionsPage = lazyPage(() => import('../conversations/SessionsPage').then((module) => module.SessionsPage))
+const AiFeedPage = lazyPage(() => import('../insights/AiFeedPage').then((module) => module.AiFeedPage))
 
 /**
  * The route table. Every signed-in page is a child of one guard and one layout, so both stay
