@@ -159,14 +159,15 @@ describe('ChatPage', () => {
 
   it('keeps a stopped answer in the conversation the server named and tells the server', async () => {
     const backend = chatBackend()
-    const router = renderChat('/')
+    renderChat('/')
     await ask('How many orders?')
     await waitFor(() => expect(backend.requestCount()).toBe(1))
     act(() => {
       backend.stream(0).send({ type: 'conversation.started', conversationId: 'c-new' })
       backend.stream(0).send({ type: 'token', content: 'So far 4' })
     })
-    await waitFor(() => expect(router.state.location.pathname).toBe('/c/c-new'))
+    // The address names the conversation at once, so that a reload returns to it.
+    await waitFor(() => expect(window.location.hash).toBe('#/c/c-new'))
     expect(await screen.findByText('So far 4')).toBeInTheDocument()
     await userEvent.setup().keyboard('{Escape}')
     expect(await screen.findByText('Stopped')).toBeInTheDocument()

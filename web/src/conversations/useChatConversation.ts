@@ -144,7 +144,9 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
         asked: (interaction) => setPendingInteraction(toPendingInteraction(interaction)),
         started: (id) => {
           storedIn = id
-          follow(id)
+          // The address names the new conversation at once, so that a reload returns to it; the
+          // page itself moves there when the answer completes, without re-rendering mid-answer.
+          if (!latest.current.conversationId) window.history.replaceState(window.history.state, '', `#${conversationPath(id)}`)
         },
       }
       void start(
@@ -162,7 +164,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
         outcome,
       )
     },
-    [append, completed, follow, isRunning, latest, start],
+    [append, completed, isRunning, latest, start],
   )
 
   const newChat = useCallback(() => {
