@@ -4,6 +4,7 @@ import { resolve } from 'node:path'
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
 import tailwindcss from '@tailwindcss/vite'
+import { brotliSizeReport } from './build/brotli-sizes.ts'
 import { loadDeploySettings } from './build/deploy-profile.ts'
 
 const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '..')
@@ -13,7 +14,7 @@ const settings = loadDeploySettings(profile, repoRoot)
 const outDir = process.env.HALVEX_OUT_DIR ?? resolve(repoRoot, 'dist')
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), brotliSizeReport()],
   define: {
     __DEPLOY_SETTINGS__: JSON.stringify(settings),
     __BUILD_TIME__: JSON.stringify(new Date().toISOString()),

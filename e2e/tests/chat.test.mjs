@@ -91,21 +91,23 @@ test('Regenerate replaces only the last answer', async () => {
   assert.equal(page.url(), conversationUrl)
 })
 
-test('Stop before any text leaves "Stopped." as an error', async () => {
+test('Stop before any text leaves "Stopped." as an error, kept in its own conversation', async () => {
   await page.getByRole('button', { name: 'New Chat' }).click()
   await page.waitForURL(/#\/$/)
   await ask('What was the total amount last month?')
   await progress().getByText('capabilities available', { exact: false }).waitFor()
   await page.getByRole('button', { name: 'Stop' }).click()
   await answers().getByText('Stopped.', { exact: true }).waitFor()
-  assert.match(page.url(), /#\/$/, 'no conversation was started')
+  await answers().getByText('Stopped', { exact: true }).waitFor()
+  assert.match(page.url(), CONVERSATION_URL, 'the stopped question has its conversation')
+  assert.notEqual(page.url(), conversationUrl)
 })
 
 test('History lists the conversation; it reopens with the stored exchange, is renamed and deleted', async () => {
   await page.goto(`${service.url}/#/sessions`)
   const entry = page.getByRole('listitem').filter({ hasText: QUESTION })
   await entry.getByText('Agent', { exact: true }).waitFor()
-  assert.equal(await page.getByRole('listitem').filter({ hasText: 'What was the total amount' }).count(), 0, 'the stopped question was not stored')
+  await page.getByRole('listitem').filter({ hasText: 'What was the total amount' }).waitFor()
 
   await entry.click()
   await page.waitForURL(conversationUrl)
@@ -124,7 +126,8 @@ test('History lists the conversation; it reopens with the stored exchange, is re
 
   page.once('dialog', (dialog) => dialog.accept())
   await renamed.getByRole('button', { name: 'Delete' }).click()
-  await page.getByText('No conversations yet. Start a chat and it will appear here.').waitFor()
+  await renamed.waitFor({ state: 'detached' })
   await page.reload()
-  await page.getByText('No conversations yet. Start a chat and it will appear here.').waitFor()
+  await page.getByRole('listitem').filter({ hasText: 'What was the total amount' }).waitFor()
+  assert.equal(await renamed.count(), 0)
 })

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -37,7 +38,16 @@ int seed(ServiceState& state) {
     std::printf("%s demo workspace\n  e-mail:   %s\n  password: %s\n", credentials->created ? "Created the" : "Found the",
                 credentials->email.c_str(),
                 credentials->password.empty() ? "(unknown: demo-credentials.txt is gone)" : credentials->password.c_str());
+    std::printf("Nothing is serving: --seed-demo only seeds. Start halvex-service without it to serve.\n");
     return 0;
+}
+
+// Where the demo workspace's sign-in is kept, when this data folder has one.
+void print_demo_sign_in_place(const std::filesystem::path& data_dir) {
+    std::filesystem::path credentials = data_dir / demo_credentials_file;
+    std::error_code missing;
+    if (std::filesystem::exists(credentials, missing))
+        write_log_line("demo workspace sign-in: " + credentials.string());
 }
 
 int serve(const Options& options, const DeployProfile& profile, ServiceState& state) {
@@ -66,6 +76,7 @@ int serve(const Options& options, const DeployProfile& profile, ServiceState& st
         server.stop();
     });
     write_log_line("halvex-service listening on http://127.0.0.1:" + std::to_string(*port) + " (data " + state.data_dir().string() + ")");
+    print_demo_sign_in_place(state.data_dir());
     server.run();
     // A stop that did not come from a signal leaves the waiter blocked: wake it.
     pthread_kill(signal_waiter.native_handle(), SIGTERM);

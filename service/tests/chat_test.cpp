@@ -1,6 +1,8 @@
 #include <httplib.h>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "core/clock.h"
 #include "storage/database.h"
@@ -121,8 +123,10 @@ TEST_F(ChatTest, AgentModeStreamsItsWorkAndStoresTheExchange) {
 
 TEST_F(ChatTest, ChatModeIsOnePassAndTheStepBudgetComesFromAgentSettings) {
     auto chat = events_of(ask({{"mode", "chat"}}).text);
-    for (const auto& event : chat) EXPECT_TRUE(event["type"] == "thinking" || event["type"] == "token" || event["type"] == "complete") << event;
-    EXPECT_EQ(answer_text(chat).rfind("**3 orders**.", 0), 0u);
+    for (const auto& event : chat)
+        EXPECT_TRUE(event["type"] == "thinking" || event["type"] == "conversation.started" || event["type"] == "token" || event["type"] == "complete")
+            << event;
+    EXPECT_EQ(answer_text(chat).rfind("**3 orders**", 0), 0u);
 
     client.api("POST", "/settings", user.jwt, nlohmann::json{{"organisationId", organisation}, {"settingKey", "agent_settings"}, {"settingValue", {{"maxIterations", 1}}}});
     auto agent = events_of(ask().text);
@@ -227,23 +231,127 @@ TEST_F(ChatTest, ExhaustedCreditsAnswer402) {
     EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", user.jwt).body["data"].empty());
 }
 
-TEST_F(ChatTest, AClientThatLeavesStopsTheWork) {
+namespace {
+
+// Asks and leaves once `leave_when` appears in what has arrived; answers what arrived.
+std::string ask_and_leave(ServiceProcess& service, const std::string& jwt, const std::string& leave_when) {
     httplib::Client http("127.0.0.1", service.port());
     httplib::Request request;
     request.method = "POST";
     request.path = "/api/ai/chat";
-    request.headers = {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", user.jwt}};
+    request.headers = {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", jwt}};
     request.body = nlohmann::json{{"message", "How many orders did we have last month?"}, {"mode", "agent"}}.dump();
     std::string received;
-    request.content_receiver = [&received](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
         received.append(data, length);
-        return received.find("tool.progress") == std::string::npos;  // leave once the first step has begun
+        return received.find(leave_when) == std::string::npos;
     };
     http.send(request);
-    ASSERT_NE(received.find("tool.progress"), std::string::npos);
-    ASSERT_TRUE(service.wait_for_log("POST /api/ai/chat")) << "the stream ends once the agent notices";
-    EXPECT_TRUE(client.api("GET", "/ai/chat/conversations?source=all", user.jwt).body["data"].empty());
-    EXPECT_EQ(tokens_used(), 0);
+    return received;
+}
+
+}  // namespace
+
+TEST_F(ChatTest, AClientThatLeavesStopsTheWorkAndTheTurnIsKept) {
+    struct Case {
+        std::string name;
+        std::string leave_when;
+        bool text_arrived;
+    } cases[] = {
+        {"while the agent works", "tool.progress", false},
+        {"while the answer streams", "\"content\":\"orders", true},
+    };
+    std::int64_t counted = 0;
+    for (const Case& c : cases) {
+        std::string received = ask_and_leave(service, user.jwt, c.leave_when);
+        ASSERT_NE(received.find(c.leave_when), std::string::npos) << c.name;
+        auto events = events_of(received);
+        auto started = of_type(events, "conversation.started");
+        ASSERT_EQ(started.size(), 1u) << c.name;
+        std::string id = started[0]["conversationId"];
+        // The agent notices at its next write; until then the exchange is still being written.
+        Reply messages;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (bool first = true;; first = false) {
+            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            messages = client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt);
+            ASSERT_EQ(messages.body["data"].size(), 1u) << c.name;
+            if (messages.body["data"][0]["status"] != "streaming" || std::chrono::steady_clock::now() > deadline) break;
+        }
+
+        // The question and every piece that went out are kept, marked as interrupted, and counted.
+        const nlohmann::json& exchange = messages.body["data"][0];
+        EXPECT_EQ(exchange["query"], "How many orders did we have last month?");
+        EXPECT_EQ(exchange["status"], "interrupted") << c.name;
+        std::string kept = exchange["answer"];
+        EXPECT_EQ(kept.rfind(answer_text(events), 0), 0u) << c.name << ": " << kept;
+        EXPECT_EQ(!kept.empty(), c.text_arrived) << c.name;
+        EXPECT_EQ(kept.find("**3 orders**"), c.text_arrived ? 0u : std::string::npos) << c.name;
+        counted += exchange["usage"]["totalTokens"].get<std::int64_t>();
+        EXPECT_EQ(tokens_used(), counted) << c.name;
+
+        // The user's Stop marks it; a finished answer or someone else's conversation cannot be.
+        TestUser other = sign_up(client, "Other " + c.name);
+        EXPECT_EQ(client.api("POST", "/ai/chat/conversations/" + id + "/stop", other.jwt).status, 404);
+        Reply stopped = client.api("POST", "/ai/chat/conversations/" + id + "/stop", user.jwt);
+        ASSERT_EQ(stopped.status, 200) << stopped.text;
+        EXPECT_EQ(stopped.body["stopped"], true);
+        EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt).body["data"][0]["status"], "stopped");
+    }
+    std::string finished = events_of(ask().text).back()["conversationId"];
+    EXPECT_EQ(client.api("POST", "/ai/chat/conversations/" + finished + "/stop", user.jwt).body["stopped"], false);
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + finished, user.jwt).body["data"][0]["status"], "complete");
+}
+
+TEST_F(ChatTest, RegenerateReplacesTheLastExchange) {
+    auto first = events_of(ask().text);
+    std::string id = first.back()["conversationId"];
+    ask({{"conversationId", id}, {"message", "What was the total amount last month?"}});
+    std::int64_t before = tokens_used();
+    auto again = events_of(ask({{"conversationId", id}, {"message", "What was the total amount last month?"}, {"regenerate", true}}).text);
+    ASSERT_EQ(again.back()["type"], "complete");
+    EXPECT_EQ(again.back()["conversationId"], id);
+    auto exchanges = client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt).body["data"];
+    ASSERT_EQ(exchanges.size(), 2u) << exchanges.dump();
+    EXPECT_EQ(exchanges[0]["answer"], answer_text(first));
+    EXPECT_EQ(exchanges[1]["answer"], answer_text(again));
+    EXPECT_EQ(tokens_used(), before + again.back()["usage"]["totalTokens"].get<std::int64_t>()) << "the new answer still costs";
+
+    // A last exchange that asked something else (its regenerated answer was never stored) stays.
+    ask({{"conversationId", id}, {"message", "Summarise my data sources"}, {"regenerate", true}});
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + id, user.jwt).body["data"].size(), 3u);
+
+    // Without a conversation to replace in, a regeneration is a new question.
+    std::string fresh = events_of(ask({{"regenerate", true}}).text).back()["conversationId"];
+    EXPECT_NE(fresh, id);
+    EXPECT_EQ(client.api("GET", "/ai/chat/messages?conversationId=" + fresh, user.jwt).body["data"].size(), 1u);
+}
+
+TEST_F(ChatTest, HistorySearchMatchesTitlesQuestionsAndAnswers) {
+    std::string orders = events_of(ask().text).back()["conversationId"];
+    std::string sources = events_of(ask({{"message", "Summarise my data sources"}}).text).back()["conversationId"];
+    client.api("POST", "/ai/chat/conversations/" + sources + "/name", user.jwt, nlohmann::json{{"name", "Review 50% of Q3"}});
+    TestUser other = sign_up(client, "Other");
+    events_of(ask(nlohmann::json::object(), other).text);
+    auto found = [this](const std::string& text) {
+        Reply listed = client.api("GET", "/ai/chat/conversations?source=all&search=" + url_encode(text), user.jwt);
+        std::vector<std::string> list;
+        for (const auto& entry : listed.body["data"]) list.push_back(entry["id"]);
+        return list;
+    };
+    struct Case {
+        std::string search;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"3 ORDERS", {orders}},            // a word of an answer, in any case
+        {"summarise my", {sources}},       // a question
+        {"50%", {sources}},                // a title; % is matched as itself
+        {"5_%", {}},                       // as is _
+        {"  ", {sources, orders}},         // blank: no filter
+        {"nowhere to be found", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found(c.search), c.ids) << c.search;
+    EXPECT_EQ(client.api("GET", "/ai/chat/conversations?search=" + std::string(201, 'x'), user.jwt).status, 400);
 }
 
 TEST_F(ChatTest, TheAnalystAsksBeforeChangingDataAndForCredentialsInASecureForm) {

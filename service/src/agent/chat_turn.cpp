@@ -40,20 +40,65 @@ private:
     const AgentPace& m_pace;
 };
 
-bool stream_answer(EventStream& events, const std::string& markdown, const AgentPace& pace) {
+// The exchange being written: what has gone out so far and where it is stored.
+class ExchangeRecorder {
+public:
+    ExchangeRecorder(const ChatTurn& turn, TurnRecords records, std::int64_t started_ms)
+        : m_turn(turn), m_records(records), m_started_ms(started_ms) {
+        m_conversation = turn.conversation ? *turn.conversation
+                                           : records.conversations.create(turn.user_id, turn.organisation_id,
+                                                                          short_title(turn.question, max_title_characters), turn.source);
+        m_exchange = records.conversations.begin_exchange(m_conversation.id, turn.question, turn.regenerate && turn.conversation);
+    }
+
+    const std::string& conversation_id() const { return m_conversation.id; }
+
+    void streamed(const std::string& piece, const AgentPace& pace) {
+        m_answer += piece;
+        auto now = std::chrono::steady_clock::now();
+        if (now - m_last_save < pace.save_every) return;
+        m_last_save = now;
+        m_records.conversations.save_partial_answer(m_exchange, m_answer);
+    }
+
+    // Stores the outcome and counts the question and the streamed answer as used; answers the usage.
+    nlohmann::json finish(const char* status, const nlohmann::json& sources, const nlohmann::json& rich_response) {
+        std::int64_t prompt_tokens = estimated_tokens(m_turn.question);
+        std::int64_t completion_tokens = estimated_tokens(m_answer);
+        std::int64_t now = now_ms();
+        nlohmann::json usage = {{"promptTokens", prompt_tokens},
+                                {"completionTokens", completion_tokens},
+                                {"totalTokens", prompt_tokens + completion_tokens},
+                                {"elapsedMs", now - m_started_ms}};
+        ConversationExchange outcome{m_turn.question, m_answer, sources, usage, rich_response, now, status};
+        m_records.conversations.finish_exchange(m_exchange, outcome);
+        m_records.usage.add_tokens(UsageStore::account_of(m_turn.organisation_id, m_turn.user_id), prompt_tokens + completion_tokens, now);
+        m_finished = true;
+        return usage;
+    }
+
+    bool finished() const { return m_finished; }
+
+private:
+    const ChatTurn& m_turn;
+    TurnRecords m_records;
+    std::int64_t m_started_ms;
+    ConversationRecord m_conversation;
+    std::int64_t m_exchange = 0;
+    std::string m_answer;
+    std::chrono::steady_clock::time_point m_last_save = std::chrono::steady_clock::now();
+    bool m_finished = false;
+};
+
+bool stream_answer(EventStream& events, const std::string& markdown, const AgentPace& pace, ExchangeRecorder& recorder) {
     bool first = true;
     for (const std::string& piece : answer_pieces(markdown)) {
         if (!first) std::this_thread::sleep_for(pace.piece);
         first = false;
         if (!events.send("token", {{"content", piece}})) return false;
+        recorder.streamed(piece, pace);
     }
     return true;
-}
-
-nlohmann::json sources_of(const AnalystAnswer& answer) {
-    nlohmann::json sources = nlohmann::json::array();
-    for (const std::string& name : answer.source_names) sources.push_back({{"name", name}});
-    return sources;
 }
 
 // The structured result as history keeps it: a question for the person travels inside it, so that a
@@ -65,26 +110,34 @@ nlohmann::json stored_result(const AnalystAnswer& answer) {
     return result;
 }
 
-void finish(const ChatTurn& turn, const AnalystAnswer& answer, TurnRecords records, std::int64_t started_ms, EventStream& events) {
-    std::int64_t prompt_tokens = estimated_tokens(turn.question);
-    std::int64_t completion_tokens = estimated_tokens(answer.markdown);
-    std::int64_t now = now_ms();
-    nlohmann::json usage = {{"promptTokens", prompt_tokens},
-                            {"completionTokens", completion_tokens},
-                            {"totalTokens", prompt_tokens + completion_tokens},
-                            {"elapsedMs", now - started_ms}};
-    ConversationRecord conversation = turn.conversation ? *turn.conversation
-                                                        : records.conversations.create(turn.user_id, turn.organisation_id,
-                                                                                       short_title(turn.question, max_title_characters), turn.source);
-    records.conversations.append_exchange(conversation.id, {turn.question, answer.markdown, sources_of(answer), usage, stored_result(answer), now});
-    if (!answer.query.is_null()) records.last_queries.keep(conversation.id, answer.query);
-    records.usage.add_tokens(UsageStore::account_of(turn.organisation_id, turn.user_id), prompt_tokens + completion_tokens, now);
-    events.send("complete", {{"conversationId", conversation.id},
-                             {"sources", sources_of(answer)},
+nlohmann::json sources_of(const AnalystAnswer& answer) {
+    nlohmann::json sources = nlohmann::json::array();
+    for (const std::string& name : answer.source_names) sources.push_back({{"name", name}});
+    return sources;
+}
+
+// Runs the analyst and streams its answer; false when the client went away first.
+bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRecords records, const AgentPace& pace,
+                 std::int64_t started_ms, EventStream& events, ExchangeRecorder& recorder) {
+    if (!events.send("thinking", nlohmann::json::object())) return false;
+    if (!events.send("conversation.started", {{"conversationId", recorder.conversation_id()}})) return false;
+    if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return false;
+    StreamObserver observer(events, pace);
+    AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context,
+                           turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
+    std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
+    if (!answer || !stream_answer(events, answer->markdown, pace, recorder)) return false;
+    if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return false;
+    nlohmann::json sources = sources_of(*answer);
+    nlohmann::json usage = recorder.finish("complete", sources, stored_result(*answer));
+    if (!answer->query.is_null()) records.last_queries.keep(recorder.conversation_id(), answer->query);
+    events.send("complete", {{"conversationId", recorder.conversation_id()},
+                             {"sources", sources},
                              {"usage", usage},
-                             {"elapsedMs", now - started_ms},
-                             {"richResponse", answer.rich_response},
-                             {"interaction", answer.interaction}});
+                             {"elapsedMs", usage["elapsedMs"]},
+                             {"richResponse", answer->rich_response},
+                             {"interaction", answer->interaction}});
+    return true;
 }
 
 }  // namespace
@@ -93,19 +146,19 @@ void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, T
                       BodyWriter& writer) {
     std::int64_t started_ms = now_ms();
     EventStream events(writer);
+    std::optional<ExchangeRecorder> recorder;
     try {
-        if (!events.send("thinking", nlohmann::json::object())) return;
-        if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return;
-        StreamObserver observer(events, pace);
-        AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context,
-                               turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
-        std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
-        if (!answer || !stream_answer(events, answer->markdown, pace)) return;
-        if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return;
-        finish(turn, *answer, records, started_ms, events);
+        recorder.emplace(turn, records, started_ms);
+        answer_turn(turn, workspace, records, pace, started_ms, events, *recorder);
     } catch (const std::exception& failure) {
         write_log_line(std::string("agent turn failed: ") + failure.what());
         events.send("error", {{"error", "The agent could not finish this answer. Please try again."}, {"code", "AGENT_FAILED"}});
+    }
+    if (!recorder || recorder->finished()) return;
+    try {
+        recorder->finish("interrupted", nlohmann::json::array(), nullptr);
+    } catch (const std::exception& failure) {
+        write_log_line(std::string("could not keep an unfinished answer: ") + failure.what());
     }
 }
 

@@ -22,6 +22,7 @@ struct ChatTurn {
     bool agent_mode = false;
     int max_iterations = 6;
     std::string context;          // the client's context text for the question
+    bool regenerate = false;  // the new answer replaces the continued conversation's last answer to the same question
 };
 
 // How the answer is paced on the wire: each tool step and each answer piece takes at least this
@@ -29,6 +30,8 @@ struct ChatTurn {
 struct AgentPace {
     std::chrono::milliseconds step{250};
     std::chrono::milliseconds piece{12};
+    // How often the answer received so far is written down while it streams.
+    std::chrono::milliseconds save_every{250};
 };
 
 // Where a finished exchange goes.
@@ -38,12 +41,15 @@ struct TurnRecords {
     LastQueryStore& last_queries;
 };
 
-// Streams one answer as events: "thinking"; in agent mode "plan.created", then per step
-// "tool_start"/"tool.progress" (started, then completed or failed)/"tool_complete" and any
-// "finding.created"; the answer as "token" pieces; "complete" with the conversation id, sources,
-// usage, structured result and any question back to the user. A continued conversation's last query
-// is handed to the analyst for follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event. When the client goes away the
-// work stops and nothing is stored or counted.
+// Streams one answer as events: "thinking"; "conversation.started" with the conversation id; in
+// agent mode "plan.created", then per step "tool_start"/"tool.progress" (started, then completed or
+// failed)/"tool_complete" and any "finding.created"; the answer as "token" pieces; "complete" with the
+// conversation id, sources, usage, structured result and any question back to the user (also sent as
+// "interaction.required"). A continued conversation's last query is handed to the analyst for
+// follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event.
+// The exchange is stored from the start and the answer text as it goes out: when the client goes
+// away the work stops, and the question, the text streamed so far and its tokens are kept as an
+// "interrupted" exchange.
 void stream_chat_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRecords records, const AgentPace& pace,
                       BodyWriter& writer);
 

@@ -93,6 +93,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
     if (body.contains("context") && !body["context"].is_null() && !body["context"].is_string()) return reply_api_error(response, 400, "context must be text.");
     turn.context = text_member(body, "context");
     if (turn.context.size() > max_context_bytes) return reply_api_error(response, 400, "context is too long (at most 100,000 bytes).");
+    turn.regenerate = body.contains("regenerate") && body["regenerate"].is_boolean() && body["regenerate"].get<bool>();
     std::string conversation_id = text_member(body, "conversationId");
     if (!conversation_id.empty()) {
         turn.conversation = context.conversations.find(conversation_id, caller.user_id);

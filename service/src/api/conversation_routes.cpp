@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t max_listed = 500;
 constexpr std::size_t max_name_length = 200;
+constexpr std::size_t max_search_length = 200;
 
 std::string trimmed(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r\n");
@@ -48,14 +49,18 @@ nlohmann::json document_json(const ConversationRecord& record) {
 
 nlohmann::json exchange_json(const ConversationExchange& exchange) {
     return {{"query", exchange.query}, {"answer", exchange.answer}, {"sources", exchange.sources}, {"usage", exchange.usage},
-            {"richResponse", exchange.rich_response}, {"created_at", exchange.created_at / 1000}};
+            {"richResponse", exchange.rich_response}, {"created_at", exchange.created_at / 1000}, {"status", exchange.status}};
 }
 
 void list_conversations(const ServiceContext& context, const ApiCaller& caller, const HttpRequest& request, HttpResponse& response) {
     ConversationFilter filter{source_filter(request.query_value("source")), false, max_listed};
+    filter.text = trimmed(request.query_value("search"));
+    if (filter.text.size() > max_search_length) return reply_api_error(response, 400, "search is too long (at most 200 characters).");
     nlohmann::json data = nlohmann::json::array();
     for (const ConversationRecord& record : context.conversations.list(caller.user_id, filter)) data.push_back(summary_json(record));
-    response.set_json(200, {{"data", data}});
+    nlohmann::json reply = {{"data", data}};
+    if (!filter.text.empty()) reply["search"] = filter.text;  // tells the client that the list is already searched
+    response.set_json(200, reply);
 }
 
 void list_messages(const ServiceContext& context, const ApiCaller& caller, const HttpRequest& request, HttpResponse& response) {
@@ -112,6 +117,13 @@ void delete_conversation(const ServiceContext& context, const ApiCaller& caller,
     response.set_json(200, {{"success", true}});
 }
 
+// The user stopped the answer that is running or was just cut off: it keeps what arrived, marked stopped.
+void stop_conversation(const ServiceContext& context, const ApiCaller& caller, const HttpRequest& request, HttpResponse& response) {
+    const std::string& id = request.path_params.at(0);
+    if (!context.conversations.find(id, caller.user_id)) return reply_api_error(response, 404, "Conversation not found.");
+    response.set_json(200, {{"success", true}, {"stopped", context.conversations.mark_stopped(id, caller.user_id)}});
+}
+
 void rename_conversation(const ServiceContext& context, const ApiCaller& caller, const std::string& id, const nlohmann::json& body,
                          HttpResponse& response) {
     std::string name = trimmed(text_member(body, "name"));
@@ -132,6 +144,7 @@ void register_conversation_routes(Router& router, const ServiceContext& context)
     router.add("GET", "/api/ai/chat/conversations", route(list_conversations));
     router.add("GET", "/api/ai/chat/messages", route(list_messages));
     router.add("DELETE", "/api/ai/chat/conversations/:id", route(delete_conversation));
+    router.add("POST", "/api/ai/chat/conversations/:id/stop", route(stop_conversation));
     router.add("GET", "/api/databases/:database/collections/ai_conversations/documents", route(list_documents));
     router.add("POST", "/api/ai/chat/conversations/:id/name",
                authenticated(context, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {

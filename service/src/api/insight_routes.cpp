@@ -12,7 +12,8 @@ namespace halvex {
 namespace {
 
 constexpr std::size_t max_insights = 500;
-const char* conversation_source = "halvex-agent";
+// Conversations opened to investigate an insight; History shows them with their own badge.
+const char* conversation_source = "investigation";
 
 nlohmann::json insight_json(const Insight& insight) {
     return {

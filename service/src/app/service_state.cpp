@@ -79,6 +79,7 @@ Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::
         std::unique_ptr<ServiceState> state(
             new ServiceState(data_dir, profile, *limits, *key, open_sign_ups, *integration_settings));
         migrate(state->m_database);
+        state->m_conversations.settle_unfinished();
         return state;
     } catch (const DatabaseError& error) {
         return internal_error(std::string("cannot use the database in ") + data_dir.string() + ": " + error.what());

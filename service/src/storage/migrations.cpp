@@ -194,6 +194,9 @@ const std::vector<std::string> migrations = {
         query_json TEXT NOT NULL,
         updated_at INTEGER NOT NULL
     );
+    // 6: how an exchange ended, so that stopped and interrupted answers are kept with what arrived
+    R"sql(
+    ALTER TABLE conversation_exchanges ADD COLUMN status TEXT NOT NULL DEFAULT 'complete';
     )sql",
 };
 

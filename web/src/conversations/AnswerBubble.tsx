@@ -2,6 +2,7 @@ import { memo, useDeferredValue, useEffect, useMemo, useRef, useSyncExternalStor
 import { cx } from '../ui/class-names'
 import { MarkdownText } from '../ui/MarkdownText'
 import { AnswerFooter } from './AnswerFooter'
+import { AnswerStatusMark } from './AnswerStatusMark'
 import type { ChatMessage } from './chat-message'
 import type { LiveText } from './live-text'
 import { splitMarkdownBlocks } from './markdown-blocks'
@@ -38,13 +39,14 @@ export const AnswerBubble = memo(function AnswerBubble({ message, liveText }: An
     if (streaming) endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' })
   }, [streaming, text])
 
-  if (text === '') return null
+  if (text === '' && !message?.status) return null
   return (
     <article aria-live={streaming ? 'off' : undefined} className="space-y-1.5">
       <MessageAvatar role="assistant" error={message?.error} />
       <div className="space-y-2 pl-9">
         <MarkdownText blocks={blocks} className={cx(OFFSCREEN_BLOCKS_SKIPPED, message?.error && 'text-destructive')} />
         {message && <QueryEvidence richResponse={message.richResponse} />}
+        {message?.status && <AnswerStatusMark status={message.status} />}
         {message && <AnswerFooter message={message} />}
       </div>
       {streaming && <div ref={endRef} />}

@@ -1,15 +1,12 @@
-import { Copy, ExternalLink } from 'lucide-react'
+import { ExternalLink } from 'lucide-react'
 import { PORTAL_URL } from '../core/settings'
 import { RichResultPanel } from '../reports/RichResultPanel'
 import type { ChatMessage } from './chat-message'
+import { CopyButton } from './CopyButton'
 import { usageLine } from './message-format'
 
 const ACTION_CLASSES =
   'inline-flex size-7 items-center justify-center rounded-md text-muted-foreground hover:bg-accent hover:text-foreground'
-
-function copyToClipboard(text: string): void {
-  navigator.clipboard?.writeText(text).catch(() => undefined)
-}
 
 function SourceChips({ sources }: { sources: NonNullable<ChatMessage['sources']> }) {
   const named = sources.filter((source) => source.name !== '')
@@ -33,9 +30,7 @@ export function AnswerFooter({ message }: { message: ChatMessage }) {
       {message.sources && <SourceChips sources={message.sources} />}
       {message.richResponse && <RichResultPanel result={message.richResponse} />}
       <div className="flex items-center gap-1 text-xs text-muted-foreground">
-        <button type="button" title="Copy" aria-label="Copy" className={ACTION_CLASSES} onClick={() => copyToClipboard(message.content)}>
-          <Copy aria-hidden="true" className="size-3.5" />
-        </button>
+        <CopyButton text={message.content} />
         <a href={`${PORTAL_URL}/ai`} target="_blank" rel="noreferrer" title="Open in portal" aria-label="Open in portal" className={ACTION_CLASSES}>
           <ExternalLink aria-hidden="true" className="size-3.5" />
         </a>

@@ -1,5 +1,5 @@
 import { ArrowUp, Square } from 'lucide-react'
-import { memo, type KeyboardEvent, type ReactNode } from 'react'
+import { memo, type KeyboardEvent, type ReactNode, type Ref } from 'react'
 import { Button } from '../ui/Button'
 
 interface ChatComposerProps {
@@ -15,9 +15,22 @@ interface ChatComposerProps {
   tools?: ReactNode
   /** Whether Send is enabled; by default when there is text. */
   canSend?: boolean
+  /** The message field, for the page to put the focus in it. */
+  fieldRef?: Ref<HTMLTextAreaElement>
 }
 
-export const ChatComposer = memo(function ChatComposer({ input, onInputChange, onSend, onStop, busy, streaming, above, tools, canSend }: ChatComposerProps) {
+export const ChatComposer = memo(function ChatComposer({
+  input,
+  onInputChange,
+  onSend,
+  onStop,
+  busy,
+  streaming,
+  above,
+  tools,
+  canSend,
+  fieldRef,
+}: ChatComposerProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return
     event.preventDefault()
@@ -29,6 +42,7 @@ export const ChatComposer = memo(function ChatComposer({ input, onInputChange, o
       <div className="mx-auto flex max-w-3xl items-end gap-2 rounded-xl border border-input bg-background px-3 py-2 shadow-sm focus-within:ring-2 focus-within:ring-ring">
         {tools}
         <textarea
+          ref={fieldRef}
           rows={1}
           aria-label="Message"
           placeholder="Message Halvex... (drag files here)"

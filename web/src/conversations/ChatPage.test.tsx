@@ -122,7 +122,7 @@ describe('ChatPage', () => {
     const user = userEvent.setup()
     await user.click(await screen.findByRole('button', { name: 'Regenerate' }))
     await waitFor(() => expect(backend.requestCount()).toBe(1))
-    expect(backend.chatBodies[0]).toMatchObject({ message: 'Top customer?', conversationId: 'c-1' })
+    expect(backend.chatBodies[0]).toMatchObject({ message: 'Top customer?', conversationId: 'c-1', regenerate: true })
     act(() => {
       backend.stream(0).send({ type: 'token', content: 'Globex' })
       backend.stream(0).send({ type: 'done', conversationId: 'c-1' })
@@ -149,12 +149,46 @@ describe('ChatPage', () => {
     expect(backend.requestCount()).toBe(1)
   })
 
-  it('shows a notice when a conversation cannot be loaded', async () => {
+  it('says so when a conversation no longer exists and goes back to a new chat', async () => {
     chatBackend()
-    renderChat('/c/missing')
-    expect(await screen.findByRole('alert')).toHaveTextContent('Failed to load messages (404)')
+    const router = renderChat('/c/missing')
+    expect(await screen.findByRole('alert')).toHaveTextContent('This conversation no longer exists')
+    expect(router.state.location.pathname).toBe('/')
+    expect(router.state.historyAction).toBe('REPLACE')
     await userEvent.setup().click(screen.getByRole('button', { name: 'Dismiss' }))
     expect(screen.queryByRole('alert')).not.toBeInTheDocument()
+  })
+
+  it('keeps a stopped answer in the conversation the server named and tells the server', async () => {
+    const backend = chatBackend()
+    renderChat('/')
+    await ask('How many orders?')
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    act(() => {
+      backend.stream(0).send({ type: 'conversation.started', conversationId: 'c-new' })
+      backend.stream(0).send({ type: 'token', content: 'So far 4' })
+    })
+    // The address names the conversation at once, so that a reload returns to it.
+    await waitFor(() => expect(window.location.hash).toBe('#/c/c-new'))
+    expect(await screen.findByText('So far 4')).toBeInTheDocument()
+    await userEvent.setup().keyboard('{Escape}')
+    expect(await screen.findByText('Stopped')).toBeInTheDocument()
+    expect(screen.getByText('So far 4')).toBeInTheDocument()
+    await waitFor(() => expect(backend.stopped).toEqual(['c-new']))
+    expect(backend.messageLoads()).toBe(0)
+    expect(screen.getByRole('textbox', { name: 'Message' })).toHaveFocus()
+  })
+
+  it.each([
+    ['interrupted', 'Interrupted'],
+    ['streaming', 'Interrupted'],
+    ['stopped', 'Stopped'],
+  ])('shows a stored %s answer with its mark and Regenerate', async (status, mark) => {
+    chatBackend({ 'c-1': [{ query: 'Top customer?', answer: 'Acme so', status }] })
+    renderChat('/c/c-1')
+    expect(await screen.findByText(mark)).toBeInTheDocument()
+    expect(screen.getByText('Acme so')).toBeInTheDocument()
+    expect(screen.getByRole('button', { name: 'Regenerate' })).toBeInTheDocument()
   })
 
   it('starts over on New Chat without the previous token count', async () => {

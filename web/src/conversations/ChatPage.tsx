@@ -18,6 +18,7 @@ import { MessageList } from './MessageList'
 import { conversationPath, useChatConversation } from './useChatConversation'
 import { useChatStaging, type StagingChat } from './useChatStaging'
 import { useFileDrop } from './useFileDrop'
+import { useComposerFocus, useEscapeToStop } from './useComposerFocus'
 import { useModePreference } from './useModePreference'
 import { usePersonalContext } from './usePersonalContext'
 import { useQuestionFromQuery } from './useQuestionFromQuery'
@@ -73,11 +74,19 @@ export function ChatPage() {
     rememberVerified()
     setVerified(true)
   }, [])
+  const composer = useComposerFocus(working.streaming)
+  useEscapeToStop(busy, chat.stop)
+  const { newChat } = chat
+  const { focus } = composer
+  const startNewChat = useCallback(() => {
+    newChat()
+    focus()
+  }, [newChat, focus])
 
   return (
     <div className="flex h-full min-h-0 flex-col">
       {dragging && <DropOverlay />}
-      <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={chat.newChat} />
+      <ChatHeader sessionTokens={chat.sessionTokens} mode={mode} onModeChange={chooseMode} onNewChat={startNewChat} />
       {chat.notice && <ChatNotice message={chat.notice} onDismiss={chat.dismissNotice} />}
       <div className="min-h-0 flex-1 overflow-y-auto">
         {isEmpty ? (
@@ -131,6 +140,7 @@ export function ChatPage() {
           </>
         }
         tools={<AttachButton disabled={busy} onFiles={attach} />}
+        fieldRef={composer.fieldRef}
       />
     </div>
   )

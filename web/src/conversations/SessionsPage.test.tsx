@@ -23,7 +23,8 @@ function historyBackend(list: Record<string, unknown>[]) {
     return state.failWith ? jsonResponse({ error: 'nope' }, state.failWith) : new Response(null, { status: 204 })
   })
   const changes = () => calls.filter((call) => call.url.startsWith(API_URL) && (call.init?.method ?? 'GET') !== 'GET')
-  return { state, changes }
+  const reads = () => calls.filter((call) => call.url.startsWith(`${API_URL}/ai/chat/conversations`) && (call.init?.method ?? 'GET') === 'GET')
+  return { state, changes, reads }
 }
 
 function renderSessions() {
@@ -74,6 +75,47 @@ describe('SessionsPage', () => {
     backend.state.list = [{ id: 'a', name: 'Renamed in portal' }]
     act(() => window.dispatchEvent(new Event('focus')))
     expect(await screen.findByText('Renamed in portal')).toBeInTheDocument()
+  })
+
+  it('reads once when focus and visibility return together, and searches what is typed', async () => {
+    const backend = historyBackend([{ id: 'a', name: 'Sales review' }, { id: 'b', name: 'Orders last month' }])
+    renderSessions()
+    await screen.findByText('Sales review')
+    const reads = () => backend.reads().length
+    const before = reads()
+    act(() => {
+      window.dispatchEvent(new Event('focus'))
+      document.dispatchEvent(new Event('visibilitychange'))
+    })
+    await waitFor(() => expect(reads()).toBe(before + 1))
+
+    await userEvent.setup().type(screen.getByRole('searchbox', { name: 'Search conversations' }), 'orders')
+    await waitFor(() => expect(screen.queryByText('Sales review')).not.toBeInTheDocument())
+    expect(screen.getByText('Orders last month')).toBeInTheDocument()
+    expect(backend.reads().at(-1)?.url).toContain('search=orders')
+  })
+
+  it('is worked from the keyboard: Tab reaches a row, F2 renames, Delete asks, Enter opens', async () => {
+    const backend = historyBackend([{ id: 'a', name: 'Keep me' }])
+    const router = renderSessions()
+    await screen.findByText('Keep me')
+    const user = userEvent.setup()
+    screen.getByRole('searchbox', { name: 'Search conversations' }).focus()
+    await user.tab()
+    expect(screen.getByRole('link', { name: 'Keep me' })).toHaveFocus()
+
+    await user.keyboard('{F2}')
+    expect(screen.getByRole('textbox', { name: 'Conversation name' })).toHaveFocus()
+    await user.keyboard('{Escape}')
+
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false)
+    screen.getByRole('link', { name: 'Keep me' }).focus()
+    await user.keyboard('{Delete}')
+    expect(confirm).toHaveBeenCalledWith('Delete this conversation? This cannot be undone.')
+    expect(backend.changes()).toHaveLength(0)
+
+    await user.keyboard('{Enter}')
+    expect(router.state.location.pathname).toBe('/c/a')
   })
 
   it('sends nothing when the deletion is declined, and keeps the entry when deleting fails', async () => {

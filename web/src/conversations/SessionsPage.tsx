@@ -1,18 +1,15 @@
-import { Clock, RefreshCw } from 'lucide-react'
-import { useCallback } from 'react'
-import { useNavigate } from 'react-router'
+import { Clock, RefreshCw, Search } from 'lucide-react'
+import { useState } from 'react'
 import { Button } from '../ui/Button'
 import { cx } from '../ui/class-names'
 import { Spinner } from '../ui/Spinner'
 import { SessionRow } from './SessionRow'
-import { conversationPath } from './useChatConversation'
 import { useConversationHistory } from './useConversationHistory'
 
 /** The History page on "/sessions": the user's stored conversations, newest first. */
 export function SessionsPage() {
-  const navigate = useNavigate()
-  const { entries, loading, error, busyId, load, remove, rename } = useConversationHistory()
-  const open = useCallback((id: string) => navigate(conversationPath(id)), [navigate])
+  const [search, setSearch] = useState('')
+  const { entries, loading, error, busyId, load, remove, rename } = useConversationHistory(search)
 
   return (
     <div className="mx-auto max-w-3xl space-y-4 px-4 py-6">
@@ -29,6 +26,17 @@ export function SessionsPage() {
           Refresh
         </Button>
       </header>
+      <label className="flex items-center gap-2 rounded-md border border-input bg-background px-3 focus-within:ring-2 focus-within:ring-ring">
+        <Search aria-hidden="true" className="size-4 text-muted-foreground" />
+        <input
+          type="search"
+          aria-label="Search conversations"
+          placeholder="Search titles and messages"
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+          className="h-9 flex-1 bg-transparent text-sm outline-none focus-visible:outline-none"
+        />
+      </label>
       {error && (
         <p role="alert" className="rounded-md border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900">
           {error}
@@ -41,7 +49,9 @@ export function SessionsPage() {
         </p>
       )}
       {!loading && !error && entries.length === 0 && (
-        <p className="py-8 text-center text-sm text-muted-foreground">No conversations yet. Start a chat and it will appear here.</p>
+        <p className="py-8 text-center text-sm text-muted-foreground">
+          {search.trim() ? 'No conversation matches this search.' : 'No conversations yet. Start a chat and it will appear here.'}
+        </p>
       )}
       <ul className="space-y-2">
         {entries.map((entry, index) => (
@@ -49,7 +59,6 @@ export function SessionsPage() {
             key={entry.id || `no-id-${index}`}
             entry={entry}
             busy={busyId === entry.id}
-            onOpen={open}
             onDelete={(id) => void remove(id)}
             onRename={rename}
           />

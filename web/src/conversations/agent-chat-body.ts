@@ -2,7 +2,8 @@ import type { AgentChatRequest, EncodedAttachment } from './agent-chat-types'
 
 /**
  * The JSON body of a chat request. The member order is part of what the endpoint expects;
- * `organisationId` and `files` are left out when absent.
+ * `organisationId` and `files` are left out when absent; `regenerate` is sent only when set, and
+ * servers that do not know it ignore it.
  */
 export function buildAgentChatBody(
   request: AgentChatRequest,
@@ -21,5 +22,6 @@ export function buildAgentChatBody(
     ...(organisationId !== undefined ? { organisationId } : {}),
     ...(files ? { files } : {}),
     mode: request.mode ?? 'chat',
+    ...(request.regenerate ? { regenerate: true } : {}),
   }
 }

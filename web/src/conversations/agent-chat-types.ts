@@ -15,6 +15,8 @@ export interface AgentChatRequest {
   /** Tag of the client that asks. */
   source?: string
   mode?: AgentMode
+  /** The answer replaces the conversation's last answer instead of adding an exchange. */
+  regenerate?: boolean
   files?: File[]
   /** Ask on behalf of this user instead of the signed-in one. */
   userId?: string

@@ -4,7 +4,7 @@ import { asText, finiteNumber, type Fields } from './json-fields'
 
 const TEXT_PIECE_EVENTS = new Set(['message', 'token', 'delta'])
 const COMPLETION_EVENTS = new Set(['complete', 'done'])
-const NOTIFY_ONLY_EVENTS = new Set(['session.started', 'session.completed', 'interaction.required'])
+const NOTIFY_ONLY_EVENTS = new Set(['session.started', 'session.completed', 'interaction.required', 'conversation.started'])
 
 function optionalText(value: unknown): string | undefined {
   return typeof value === 'string' ? value : undefined

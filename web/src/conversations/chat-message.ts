@@ -23,6 +23,13 @@ export type RichResponse = Record<string, unknown> & { query?: AnswerQuery }
 /** A question of the agent for the user, as the server sends it. */
 export type AgentInteraction = Record<string, unknown>
 
+/**
+ * How an answer that did not finish ended: "stopped" by the user, "interrupted" when the page went
+ * away while it streamed, "streaming" while the server still writes it (shown as interrupted to any
+ * page other than the one that asked).
+ */
+export type AnswerStatus = 'stopped' | 'interrupted' | 'streaming'
+
 /** One message of a conversation as the chat shows it. */
 export interface ChatMessage {
   role: 'user' | 'assistant'
@@ -36,4 +43,6 @@ export interface ChatMessage {
   error?: boolean
   /** The dataset an import result message shows as a card. */
   datasetCard?: ImportedDataset
+  /** Absent on answers that finished. */
+  status?: AnswerStatus
 }

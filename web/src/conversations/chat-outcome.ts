@@ -44,8 +44,8 @@ export function unfinishedAnswer(receivedText: string): ChatMessage {
 export function failedAnswer(message: string, code: string | undefined, receivedText: string, portalUrl: string): ChatMessage {
   if (code === 'ABORTED') {
     const kept = receivedText.trim() === '' ? '' : stripReasoning(receivedText)
-    if (kept !== '') return { role: 'assistant', content: kept }
-    return { role: 'assistant', content: STOPPED_TEXT, error: true }
+    if (kept !== '') return { role: 'assistant', content: kept, status: 'stopped' }
+    return { role: 'assistant', content: STOPPED_TEXT, error: true, status: 'stopped' }
   }
   let content = `**Error:** ${message}`
   if (code === 'NETWORK') content += `\n\n${NETWORK_HINT}`

@@ -133,9 +133,9 @@ describe('sending', () => {
 
 describe('answers and questions', () => {
   it.each([
-    ['a stop with text', 'Request cancelled', 'ABORTED', 'Half <think>x</think>done', { content: 'Half done' }],
-    ['a stop with only reasoning', 'Request cancelled', 'ABORTED', '<think>x</think>', { content: 'Stopped.', error: true }],
-    ['a stop with blank text', 'Request cancelled', 'ABORTED', '  ', { content: 'Stopped.', error: true }],
+    ['a stop with text', 'Request cancelled', 'ABORTED', 'Half <think>x</think>done', { content: 'Half done', status: 'stopped' }],
+    ['a stop with only reasoning', 'Request cancelled', 'ABORTED', '<think>x</think>', { content: 'Stopped.', error: true, status: 'stopped' }],
+    ['a stop with blank text', 'Request cancelled', 'ABORTED', '  ', { content: 'Stopped.', error: true, status: 'stopped' }],
     ['a server error', 'Model offline', 'LLM', 'ignored', { content: '**Error:** Model offline', error: true }],
   ])('%s', (_case, message, code, received, expected) => {
     expect(failedAnswer(message, code, received, 'https://portal')).toEqual({ role: 'assistant', ...expected })

@@ -1,4 +1,4 @@
-import type { ChatMessage, SourceReference, TokenUsage } from './chat-message'
+import type { AnswerStatus, ChatMessage, SourceReference, TokenUsage } from './chat-message'
 import { asText, finiteNumber, isRecord, recordOrJson } from './json-fields'
 
 /** Source references as chips need them: a text is a name, an object keeps its `name` and `url`. */
@@ -12,7 +12,14 @@ export function normaliseSources(sources: unknown): SourceReference[] {
   })
 }
 
-function assistantMessage(exchange: Record<string, unknown>, answer: string): ChatMessage {
+const UNFINISHED_STATUSES: readonly string[] = ['stopped', 'interrupted', 'streaming'] satisfies AnswerStatus[]
+
+/** The stored status of an answer that did not finish; none for a finished one. */
+function unfinishedStatus(status: unknown): AnswerStatus | undefined {
+  return typeof status === 'string' && UNFINISHED_STATUSES.includes(status) ? (status as AnswerStatus) : undefined
+}
+
+function assistantMessage(exchange: Record<string, unknown>, answer: string, status: AnswerStatus | undefined): ChatMessage {
   const usage = recordOrJson(exchange.usage) as TokenUsage | null
   const richResponse = recordOrJson(exchange.richResponse)
   const interaction = richResponse && isRecord(richResponse.interaction) ? richResponse.interaction : null
@@ -24,6 +31,7 @@ function assistantMessage(exchange: Record<string, unknown>, answer: string): Ch
     richResponse,
     interaction,
     elapsedMs: finiteNumber(usage?.elapsedMs) ?? null,
+    ...(status ? { status } : {}),
   }
 }
 
@@ -36,7 +44,9 @@ export function exchangesToMessages(exchanges: unknown): ChatMessage[] {
     const query = asText(exchange.query)
     if (query) messages.push({ role: 'user', content: query })
     const answer = asText(exchange.answer)
-    if (answer) messages.push(assistantMessage(exchange, answer))
+    // An unfinished answer is shown with its mark even when no text had arrived.
+    const status = unfinishedStatus(exchange.status)
+    if (answer || status) messages.push(assistantMessage(exchange, answer ?? '', status))
     return messages
   })
 }

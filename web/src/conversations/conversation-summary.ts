@@ -69,3 +69,9 @@ export function mergeConversationLists(
   }
   return [...byId.values()]
 }
+
+/** The conversations whose name contains `text`, in any case; for servers that do not search. */
+export function filterByTitle(list: readonly ConversationSummary[], text: string): ConversationSummary[] {
+  const wanted = text.trim().toLocaleLowerCase()
+  return list.filter((entry) => entry.name.toLocaleLowerCase().includes(wanted))
+}

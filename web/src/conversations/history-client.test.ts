@@ -34,6 +34,20 @@ beforeEach(() => {
 afterEach(() => vi.unstubAllGlobals())
 
 describe('listConversations', () => {
+  it.each([
+    ['a server that searches', { search: 'orders' }, ['Sales', 'Orders last month']],
+    ['a server that ignores the search', {}, ['Orders last month']],
+  ])('searches by title and message text on %s, by title elsewhere', async (_case, echo, names) => {
+    const restCalls = serve((url) =>
+      url.pathname === '/api/ai/chat/conversations'
+        ? jsonResponse({ data: [{ id: 'a', name: 'Sales' }, { id: 'b', name: 'Orders last month' }], ...echo })
+        : undefined,
+    )
+    const list = await listConversations('chat', '  orders ')
+    expect(list.map((entry) => entry.name)).toEqual(names)
+    expect(restCalls().map((call) => call.url)).toEqual([`${API_URL}/ai/chat/conversations?source=chat&search=orders`])
+  })
+
   it('returns a short list as it is, without asking the document store', async () => {
     const restCalls = serve((url) =>
       url.pathname === '/api/ai/chat/conversations' ? jsonResponse({ conversations: [...conversations(48, 'c'), { title: 'no id' }] }) : undefined,

@@ -5,7 +5,7 @@ import { DATABASE_ID } from '../core/settings'
 import type { ChatMessage } from './chat-message'
 import { conversationDocumentQuery } from './conversation-document-query'
 import { exchangesToMessages } from './conversation-messages'
-import { mergeConversationLists, normaliseConversation, type ConversationSummary } from './conversation-summary'
+import { filterByTitle, mergeConversationLists, normaliseConversation, type ConversationSummary } from './conversation-summary'
 import { decodeJsonBody, isRecord } from './json-fields'
 
 /** Below this many entries the REST list is complete; at it, the document store fills it up. */
@@ -21,8 +21,18 @@ async function historyRequest(path: string, init: RequestInit = {}): Promise<Res
   })
 }
 
+/** A history request that the server refused; `status` tells a missing conversation (404) apart. */
+export class HistoryRequestError extends Error {
+  readonly status: number
+  constructor(failure: string, status: number) {
+    super(`${failure} (${status})`)
+    this.name = 'HistoryRequestError'
+    this.status = status
+  }
+}
+
 function requireOk(response: Response, failure: string): void {
-  if (!response.ok) throw new Error(`${failure} (${response.status})`)
+  if (!response.ok) throw new HistoryRequestError(failure, response.status)
 }
 
 function listMember(body: unknown, ...names: string[]): unknown {
@@ -52,14 +62,29 @@ export async function listConversationDocuments(filter?: string): Promise<Conver
 /**
  * The user's conversations of the given sources (one, several joined by commas, or "all"). A full
  * first page is completed from the document store; ordering by time is the caller's business.
+ * With a `search` text only conversations whose title or messages contain it: a server that
+ * searches says so by echoing the text; with any other server the loaded titles are filtered here.
  */
-export async function listConversations(filter: string): Promise<ConversationSummary[]> {
-  const response = await historyRequest(`/ai/chat/conversations?source=${encodeURIComponent(filter)}`)
+export async function listConversations(filter: string, search = ''): Promise<ConversationSummary[]> {
+  const text = search.trim()
+  const query = `source=${encodeURIComponent(filter)}${text ? `&search=${encodeURIComponent(text)}` : ''}`
+  const response = await historyRequest(`/ai/chat/conversations?${query}`)
   requireOk(response, 'Failed to load conversations')
-  const listed = summaries(listMember(await decodeJsonBody(response), 'data', 'conversations'))
+  const body = await decodeJsonBody(response)
+  const listed = summaries(listMember(body, 'data', 'conversations'))
+  if (text) return isRecord(body) && body.search === text ? listed : filterByTitle(listed, text)
   if (listed.length < FULL_LIST_LENGTH) return listed
   const documents = await listConversationDocuments(filter)
   return documents.length === 0 ? listed : mergeConversationLists(listed, documents)
+}
+
+/**
+ * Tells the server that the user stopped the conversation's running answer, so that it is kept
+ * marked as stopped; servers without this request keep it all the same.
+ */
+export async function markConversationStopped(conversationId: string): Promise<void> {
+  const response = await historyRequest(`/ai/chat/conversations/${encodeURIComponent(conversationId)}/stop`, { method: 'POST' })
+  requireOk(response, 'Failed to mark the answer as stopped')
 }
 
 export async function loadConversationMessages(conversationId: string): Promise<ChatMessage[]> {

@@ -13,6 +13,8 @@ export interface RunOutcome {
   unfinished(receivedText: string): void
   /** The agent asked the user a question while working. */
   asked(interaction: AgentInteraction): void
+  /** The server named the conversation the answer is stored in, before the answer ends. */
+  started(conversationId: string): void
 }
 
 /**
@@ -82,6 +84,9 @@ export function useAgentRun() {
             onFinding: whileRunning((finding) => dispatch({ type: 'finding', finding })),
             onEvent: whileRunning((type, event) => {
               if (type === 'interaction.required') outcome.asked(event)
+              if (type === 'conversation.started' && typeof event.conversationId === 'string' && event.conversationId !== '') {
+                outcome.started(event.conversationId)
+              }
             }),
             onToken: whileRunning((text) => {
               if (liveText.received() === '') dispatch({ type: 'text' })

@@ -6,7 +6,8 @@ import { lastInteraction, toPendingInteraction, type PendingInteraction } from '
 import { CHAT_SOURCE, CHAT_WORKSPACE_ID } from './chat-constants'
 import type { ChatMessage } from './chat-message'
 import { completedAnswer, conversationTokens, failedAnswer, unfinishedAnswer, usageTokens } from './chat-outcome'
-import { loadConversationMessages } from './history-client'
+import { HistoryRequestError, markConversationStopped } from './history-client'
+import { loadSettledConversation } from './settled-conversation'
 import {
   outgoingRequest,
   regenerationSource,
@@ -22,6 +23,7 @@ import { useLatest } from './use-latest'
 import { useSendPreparation, type SendPreparationPage } from './useSendPreparation'
 
 export const CONVERSATION_LOAD_FAILED_TEXT = 'Could not load this conversation'
+export const CONVERSATION_MISSING_TEXT = 'This conversation no longer exists'
 
 export function conversationPath(conversationId: string): string {
   return `/c/${encodeURIComponent(conversationId)}`
@@ -55,11 +57,14 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
   const [receivedId, setReceivedId] = useState<string | undefined>(undefined)
   const [openedId, setOpenedId] = useState(conversationId)
   const gate = useDecisionGate({ conversationId, mode, messages, sources: additions.sources })
+  /** A notice to show on the page the route moves to (the route change clears the notice otherwise). */
+  const [carriedNotice, setCarriedNotice] = useState<string | null>(null)
   const latest = useLatest({ conversationId, mode, messages, lastRequest, input, gate, additions })
 
   if (openedId !== conversationId) {
     setOpenedId(conversationId)
-    setNotice(null)
+    setNotice(carriedNotice)
+    setCarriedNotice(null)
     if (!conversationId) setMessages([])
     if (conversationId !== receivedId) setReceivedId(undefined)
   }
@@ -67,26 +72,32 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
   useEffect(() => {
     if (!conversationId || conversationId === receivedId) return
     let active = true
-    const shownBefore = latest.current.messages
-    loadConversationMessages(conversationId).then(
-      (loaded) => {
-        if (!active) return
-        // A background update: a conversation with long answers renders in short slices of work.
-        startTransition(() => {
-          // Messages sent while the conversation loaded follow it instead of being replaced.
-          setMessages((shown) => [...loaded, ...shown.filter((message) => !shownBefore.includes(message))])
-          setPendingInteraction(lastInteraction(loaded))
-          setSessionTokens(conversationTokens(loaded))
-        })
-      },
-      (error: unknown) => {
-        if (active) setNotice((error instanceof Error && error.message) || CONVERSATION_LOAD_FAILED_TEXT)
-      },
-    )
+    let replaced = latest.current.messages
+    const show = (loaded: ChatMessage[]) => {
+      if (!active) return
+      const before = replaced
+      replaced = [...before, ...loaded]
+      // A background update: a conversation with long answers renders in short slices of work.
+      startTransition(() => {
+        // Messages sent while the conversation loaded follow it instead of being replaced.
+        setMessages((shown) => [...loaded, ...shown.filter((message) => !before.includes(message))])
+        setPendingInteraction(lastInteraction(loaded))
+        setSessionTokens(conversationTokens(loaded))
+      })
+    }
+    loadSettledConversation(conversationId, show, () => active).catch((error: unknown) => {
+      if (!active) return
+      if (error instanceof HistoryRequestError && error.status === 404) {
+        setCarriedNotice(CONVERSATION_MISSING_TEXT)
+        navigate('/', { replace: true })
+        return
+      }
+      setNotice((error instanceof Error && error.message) || CONVERSATION_LOAD_FAILED_TEXT)
+    })
     return () => {
       active = false
     }
-  }, [conversationId, receivedId, latest])
+  }, [conversationId, receivedId, latest, navigate])
 
   const append = useCallback((message: ChatMessage) => setMessages((shown) => [...shown, message]), [])
 
@@ -107,6 +118,16 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     stage: additions.stage,
     importedContext: additions.importedContext,
   })
+  /** Moves the page to the conversation the server named, without loading what is on screen. */
+  const follow = useCallback(
+    (received: string | undefined) => {
+      const current = latest.current.conversationId
+      if (!received || received === current) return
+      setReceivedId(received)
+      navigate(conversationPath(received), { replace: !current })
+    },
+    [latest, navigate],
+  )
 
   const completed = useCallback(
     (completion: AgentCompletion, receivedText: string) => {
@@ -114,14 +135,10 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       if (tokens > 0) setSessionTokens((total) => total + tokens)
       if (completion.interaction) setPendingInteraction(toPendingInteraction(completion.interaction))
       append(completedAnswer(completion, receivedText))
-      const current = latest.current.conversationId
-      latest.current.gate.completed(completion.conversationId, current)
-      if (completion.conversationId && completion.conversationId !== current) {
-        setReceivedId(completion.conversationId)
-        navigate(conversationPath(completion.conversationId), { replace: !current })
-      }
+      latest.current.gate.completed(completion.conversationId, latest.current.conversationId)
+      follow(completion.conversationId)
     },
-    [append, latest, navigate],
+    [append, follow, latest],
   )
 
   const sendMessage = useCallback(
@@ -157,14 +174,24 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       setNotice(null)
       setPendingInteraction(null)
 
+      // The conversation this answer is stored in, once the server has named it.
+      let storedIn = latest.current.conversationId
       const outcome: RunOutcome = {
         completed,
         failed: (message, code, receivedText) => {
           latest.current.gate.failed(latest.current.conversationId)
           append(failedAnswer(message, code, receivedText, PORTAL_URL))
+          // The server keeps what arrived; this tells it that the user stopped it.
+          if (code === 'ABORTED' && storedIn) markConversationStopped(storedIn).catch(() => undefined)
         },
         unfinished: (receivedText) => append(unfinishedAnswer(receivedText)),
         asked: (interaction) => setPendingInteraction(toPendingInteraction(interaction)),
+        started: (id) => {
+          storedIn = id
+          // The address names the new conversation at once, so that a reload returns to it; the
+          // page itself moves there when the answer completes, without re-rendering mid-answer.
+          if (!latest.current.conversationId) window.history.replaceState(window.history.state, '', `#${conversationPath(id)}`)
+        },
       }
       void start(
         {
@@ -176,6 +203,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
           source: CHAT_SOURCE,
           workspaceId: CHAT_WORKSPACE_ID,
           mode: latest.current.mode,
+          ...(regenerate ? { regenerate: true } : {}),
         },
         outcome,
       )

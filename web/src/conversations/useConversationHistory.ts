@@ -1,36 +1,43 @@
-import { useCallback, useEffect, useState } from 'react'
+import { useCallback, useEffect, useRef, useState } from 'react'
 import { type ConversationSummary } from './conversation-summary'
 import { sortNewestFirst } from './conversation-time'
 import { deleteConversation, listConversations, renameConversation } from './history-client'
 
-/** The portal's conversations and those of this program's chat. */
-export const HISTORY_SOURCES = 'chat,halvex-agent'
+/** The portal's conversations, those of this program's chat and the investigations of insights. */
+export const HISTORY_SOURCES = 'chat,halvex-agent,investigation'
 
 function failureText(error: unknown, fallback: string): string {
   return (error instanceof Error && error.message) || fallback
 }
 
+/** Typing pauses this long before the list is searched. */
+const SEARCH_DELAY_MS = 250
+
 /**
- * The stored conversations, newest first, kept fresh when the window regains focus or the page
- * becomes visible. Every failure leaves the list as it was and sets the error line.
+ * The stored conversations, newest first, searched by `search` (title and message text), kept fresh
+ * when the window regains focus or the page becomes visible (once when both happen together). Only
+ * the answer of the latest read is shown: an older one that arrives late is dropped. Every failure
+ * leaves the list as it was and sets the error line.
  */
-export function useConversationHistory() {
+export function useConversationHistory(search = '') {
   const [entries, setEntries] = useState<ConversationSummary[]>([])
   const [loading, setLoading] = useState(true)
   const [error, setError] = useState('')
   const [busyId, setBusyId] = useState<string | null>(null)
+  const latestRead = useRef(0)
+  const searchRef = useRef(search)
 
   /** Reads the list; the page starts in the loading state, so the first read needs no reset. */
-  const fetchEntries = useCallback(
-    () =>
-      listConversations(HISTORY_SOURCES)
-        .then(
-          (list) => setEntries(sortNewestFirst(list)),
-          (failure: unknown) => setError(failureText(failure, 'Could not load conversation history')),
-        )
-        .finally(() => setLoading(false)),
-    [],
-  )
+  const fetchEntries = useCallback(() => {
+    const read = ++latestRead.current
+    const isLatest = () => read === latestRead.current
+    return listConversations(HISTORY_SOURCES, searchRef.current)
+      .then(
+        (list) => isLatest() && setEntries(sortNewestFirst(list)),
+        (failure: unknown) => isLatest() && setError(failureText(failure, 'Could not load conversation history')),
+      )
+      .finally(() => isLatest() && setLoading(false))
+  }, [])
 
   const load = useCallback(() => {
     setLoading(true)
@@ -39,8 +46,21 @@ export function useConversationHistory() {
   }, [fetchEntries])
 
   useEffect(() => {
+    if (searchRef.current === search) return
+    searchRef.current = search
+    const timer = setTimeout(() => void load(), SEARCH_DELAY_MS)
+    return () => clearTimeout(timer)
+  }, [search, load])
+
+  useEffect(() => {
+    // Focus and visibility often change together: one read serves both.
+    let refreshing = false
     const reloadWhenVisible = () => {
-      if (document.visibilityState === 'visible') void load()
+      if (document.visibilityState !== 'visible' || refreshing) return
+      refreshing = true
+      void load().finally(() => {
+        refreshing = false
+      })
     }
     void fetchEntries()
     window.addEventListener('focus', reloadWhenVisible)

@@ -1,4 +1,4 @@
-import { toast } from 'sonner'
+import { showToast } from '../ui/toast'
 import type { Insight } from './insight'
 import type { NotificationPreferences } from './notification-preferences'
 import { ensureDesktopNotificationPermission, showDesktopNotification } from './desktop-notifications'
@@ -44,7 +44,7 @@ export async function raiseInsightAlert(
     }
     await showDesktopNotification(title, body)
   }
-  toast(title, {
+  await showToast(title, {
     description: body,
     duration: INSIGHT_ALERT_DURATION_MS,
     action: {

@@ -93,8 +93,9 @@ describe('useUnreadInsights', () => {
     becomeVisible()
     expect(await screen.findByText('[MEDIUM] Stock running out')).toBeInTheDocument()
     // The second alert names only the newcomer; the first insight is not alerted again.
-    expect(screen.getByText('Stock running out')).toBeInTheDocument()
-    expect(screen.getAllByText('[HIGH] Refunds doubled')).toHaveLength(1)
+    const second = screen.getByText('[MEDIUM] Stock running out').closest('[data-sonner-toast]')
+    expect(second).toHaveTextContent('Stock running out')
+    expect(second).not.toHaveTextContent('Refunds doubled')
   })
 
   it('raises the desktop notification through the host, asking for permission once', async () => {

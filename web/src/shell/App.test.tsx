@@ -1,5 +1,5 @@
 import { act, render, screen, waitFor } from '@testing-library/react'
-import { toast } from 'sonner'
+import { showToast } from '../ui/toast'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { SIGNED_IN_USER } from '../test/fake-services'
 import { App } from './App'
@@ -22,10 +22,10 @@ describe('App', () => {
     fakeBackend({ account: null })
     window.location.hash = '#/auth'
     render(<App />)
-    act(() => {
-      toast('New insight')
-    })
+    await waitFor(() => expect(document.querySelector('[data-sonner-toaster]')).not.toBeNull())
+    await act(() => showToast('New insight', { description: 'First line\nSecond line' }))
     expect(await screen.findByText('New insight')).toBeInTheDocument()
+    expect(screen.getByText(/First line/)).toHaveClass('whitespace-pre-line')
     const toaster = document.querySelector('[data-sonner-toaster]')
     expect(toaster).toHaveAttribute('data-y-position', 'bottom')
     expect(toaster).toHaveAttribute('data-x-position', 'right')

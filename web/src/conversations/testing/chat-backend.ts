@@ -16,6 +16,8 @@ export function chatBackend(
   const appwrite = fakeAppwrite({ $id: 'u-1', email: 'ann@example.com', name: 'Ann' }, { 'u-1': 'org-1' })
   const streams: ScriptedStream[] = []
   const chatBodies: Record<string, unknown>[] = []
+  /** Conversations whose running answer the page reported as stopped. */
+  const stopped: string[] = []
   const calls: PageFetchCall[] = stubPageFetch((url, init) => {
     const answer = appwrite.answer(url, init)
     if (answer) return answer
@@ -33,11 +35,17 @@ export function chatBackend(
       const exchanges = conversations[searchParams.get('conversationId') ?? '']
       return exchanges ? jsonResponse({ data: exchanges }) : jsonResponse({ error: 'Conversation not found' }, 404)
     }
+    const stop = /^\/ai\/chat\/conversations\/([^/]+)\/stop$/.exec(path)
+    if (stop && init?.method === 'POST') {
+      stopped.push(decodeURIComponent(stop[1]))
+      return jsonResponse({ success: true, stopped: true })
+    }
     if (path === '/settings') return jsonResponse({ documents: [] })
     return jsonResponse({ error: 'Not found' }, 404)
   })
   return {
     chatBodies,
+    stopped,
     /** The stream of the n-th chat request (0-based). */
     stream: (index: number): ScriptedStream => streams[index],
     requestCount: () => streams.length,
