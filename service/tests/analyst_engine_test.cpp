@@ -29,9 +29,12 @@ OrganisationRecords orders() {
 
 AnalystAnswer ask(const std::string& question, const OrganisationRecords& records = orders(), const nlohmann::json& previous = nullptr,
                   std::function<std::optional<Insight>(const std::string&)> insights = {}) {
-    AnalystWorkspace workspace{[records] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, insights};
+    AnalystWorkspace workspace{.records = [records] { return records; },
+                               .workspace_context = [] { return nlohmann::json(); },
+                               .usage = [] { return nlohmann::json(); },
+                               .insight_titled = insights};
     SilentObserver quiet;
-    return *run_analyst({question, now, false, 6, previous}, workspace, quiet);
+    return *run_analyst({question, now, false, 6, "", previous}, workspace, quiet);
 }
 
 std::string filters_of(const AnalystQuery& query, const DatasetSource& source) {

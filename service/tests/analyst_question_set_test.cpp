@@ -86,9 +86,9 @@ OrganisationRecords workspace_records() { return {{source_of("sales_orders", ord
 
 AnalystAnswer ask(const std::string& question, const nlohmann::json& previous = nullptr) {
     static const OrganisationRecords records = workspace_records();
-    AnalystWorkspace workspace{[] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
+    AnalystWorkspace workspace{.records = [] { return records; }, .workspace_context = [] { return nlohmann::json(); }, .usage = [] { return nlohmann::json(); }};
     SilentObserver observer;
-    return *run_analyst({question, now, false, 6, previous}, workspace, observer);
+    return *run_analyst({question, now, false, 6, "", previous}, workspace, observer);
 }
 
 // Column access and row selection for expected figures, written independently of the analyst.

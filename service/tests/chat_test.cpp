@@ -399,6 +399,8 @@ TEST_F(ChatTest, TheAnalystAsksBeforeChangingDataAndForCredentialsInASecureForm)
     EXPECT_EQ(setup[0]["integration"]["grantType"], "password");
     EXPECT_EQ(setup[0]["integration"]["dataType"], "invoices");
     EXPECT_EQ(setup[0]["integration"]["dataUrl"], "https://sage.example.com/api/invoices");
+}
+
 TEST_F(ChatTest, FollowUpsBuildOnTheConversationsLastQueryAlsoAfterARestart) {
     std::string id = events_of(ask().text).back()["conversationId"];
     service.kill_hard();

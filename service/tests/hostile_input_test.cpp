@@ -4,6 +4,7 @@
 #include <iterator>
 #include <latch>
 #include <set>
+#include <chrono>
 #include <thread>
 
 #include "storage/database.h"
@@ -171,16 +172,34 @@ TEST_F(HostileInputTest, ChatStreamsWhoseClientsVanishLeaveNothingHalfWritten) {
     RecordProperty("streams_held", held);
     expect_still_answers("vanished streams");
 
-    // Any conversation that was kept holds whole exchanges only.
-    Reply conversations = client.api("GET", "/ai/chat/conversations?source=all", user.jwt);
-    ASSERT_EQ(conversations.status, 200);
-    for (const auto& conversation : conversations.body["data"]) {
-        Reply messages = client.api("GET", "/ai/chat/messages?conversationId=" + conversation["id"].get<std::string>(), user.jwt);
-        ASSERT_EQ(messages.status, 200) << messages.text;
-        for (const auto& exchange : messages.body["data"]) {
-            EXPECT_FALSE(exchange["query"].get<std::string>().empty());
-            EXPECT_FALSE(exchange["answer"].get<std::string>().empty());
+    // Every kept exchange holds its question and ends up ended: a whole answer, or what went out before
+    // the client left, marked as interrupted. The agent notices a gone client at its next write, so the
+    // last exchanges may still be "streaming" for a moment.
+    auto kept_exchanges = [this] {
+        std::vector<nlohmann::json> exchanges;
+        Reply conversations = client.api("GET", "/ai/chat/conversations?source=all", user.jwt);
+        EXPECT_EQ(conversations.status, 200);
+        for (const auto& conversation : conversations.body["data"]) {
+            Reply messages = client.api("GET", "/ai/chat/messages?conversationId=" + conversation["id"].get<std::string>(), user.jwt);
+            EXPECT_EQ(messages.status, 200) << messages.text;
+            for (const auto& exchange : messages.body["data"]) exchanges.push_back(exchange);
         }
+        return exchanges;
+    };
+    auto still_streaming = [](const std::vector<nlohmann::json>& exchanges) {
+        for (const auto& exchange : exchanges)
+            if (exchange.value("status", "") == "streaming") return true;
+        return false;
+    };
+    std::vector<nlohmann::json> exchanges = kept_exchanges();
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         still_streaming(exchanges) && std::chrono::steady_clock::now() < deadline; exchanges = kept_exchanges())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto& exchange : exchanges) {
+        EXPECT_FALSE(exchange["query"].get<std::string>().empty());
+        const std::string status = exchange.value("status", "");
+        EXPECT_TRUE(status == "complete" || status == "interrupted") << status;
+        if (status == "complete") EXPECT_FALSE(exchange["answer"].get<std::string>().empty());
     }
 }
 

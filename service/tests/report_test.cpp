@@ -46,7 +46,9 @@ TEST_F(ReportTest, TheAnalystSavesARequestedReportComputedFromTheData) {
     const nlohmann::json& document = listed[0];
     std::string title = document["title"];
     EXPECT_EQ(title.rfind("Report: ", 0), 0u) << title;
-    EXPECT_NE(answer.find("I created the report **" + title + "** and saved it to Reports."), std::string::npos) << answer;
+    // The title is written as literal Markdown (the dataset's name may hold Markdown characters).
+    EXPECT_EQ(answer.rfind("I created the report **Report: ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("** and saved it to Reports."), std::string::npos) << answer;
     EXPECT_EQ(document["$id"], document["id"]);
     EXPECT_FALSE(document["period"].get<std::string>().empty());
     EXPECT_FALSE(document["created_at"].get<std::string>().empty());

@@ -140,7 +140,10 @@ nlohmann::json build_report(const Words&, const AnalystRequest& request, const O
     std::string summary_text;
     for (const std::string& line : summary)
         if (!line.empty()) summary_text += (summary_text.empty() ? "" : " ") + line;
+    std::string period = queries.latest_change && queries.latest_change->period ? "All dates, latest month " + queries.latest_change->period->label
+                                                                                 : "All dates";
     return {{"title", "Report: " + source->name},
+            {"period", period},
             {"summary", summary_text},
             {"components", components},
             {"insights", insights},

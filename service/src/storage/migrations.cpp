@@ -142,7 +142,7 @@ const std::vector<std::string> migrations = {
     );
     CREATE INDEX insights_by_detection ON insights(organisation_id, last_detected_at);
     )sql",
-    // Reports the analyst saved for a user, and which insights each user's digest already carried.
+    // 6: reports the analyst saved for a user, and which insights each user's digest already carried
     R"sql(
     CREATE TABLE reports (
         seq INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -161,6 +161,8 @@ const std::vector<std::string> migrations = {
         sent_at INTEGER NOT NULL,
         PRIMARY KEY (user_id, insight_id)
     );
+    )sql",
+    // 7: knowledge documents kept for each user's knowledge dataset
     R"sql(
     CREATE TABLE knowledge_documents (
         seq INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -176,7 +178,8 @@ const std::vector<std::string> migrations = {
         created_at INTEGER NOT NULL
     );
     CREATE INDEX knowledge_documents_by_dataset ON knowledge_documents(user_id, dataset_id);
-    // The decision gate's state per conversation; a new chat's state has no conversation until it gets one.
+    )sql",
+    // 8: the decision gate's state per conversation; a new chat's state has no conversation until it gets one
     R"sql(
     CREATE TABLE conversation_states (
         id TEXT PRIMARY KEY,
@@ -187,14 +190,16 @@ const std::vector<std::string> migrations = {
         updated_at INTEGER NOT NULL
     );
     CREATE INDEX conversation_states_by_user ON conversation_states(user_id);
-    // The last query of each conversation with the agent, for follow-up questions.
+    )sql",
+    // 9: the last query of each conversation with the agent, for follow-up questions
     R"sql(
     CREATE TABLE conversation_last_queries (
         conversation_id TEXT PRIMARY KEY REFERENCES conversations(id) ON DELETE CASCADE,
         query_json TEXT NOT NULL,
         updated_at INTEGER NOT NULL
     );
-    // 6: how an exchange ended, so that stopped and interrupted answers are kept with what arrived
+    )sql",
+    // 10: how an exchange ended, so that stopped and interrupted answers are kept with what arrived
     R"sql(
     ALTER TABLE conversation_exchanges ADD COLUMN status TEXT NOT NULL DEFAULT 'complete';
     )sql",
