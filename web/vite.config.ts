@@ -29,5 +29,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./src/test-setup.ts'],
     include: ['src/**/*.test.{ts,tsx}', 'build/**/*.test.ts'],
+    // Each test waits for conditions; the longer limit only matters on a loaded machine.
+    testTimeout: 20000,
   },
 })

@@ -22,7 +22,8 @@ describe('App', () => {
     fakeBackend({ account: null })
     window.location.hash = '#/auth'
     render(<App />)
-    await waitFor(() => expect(document.querySelector('[data-sonner-toaster]')).not.toBeNull())
+    // The toast area is its own chunk: wait until it is mounted (its list appears with the first toast).
+    await waitFor(() => expect(document.querySelector('section[aria-label^="Notifications"]')).not.toBeNull())
     await act(() => showToast('New insight', { description: 'First line\nSecond line' }))
     expect(await screen.findByText('New insight')).toBeInTheDocument()
     expect(screen.getByText(/First line/)).toHaveClass('whitespace-pre-line')
