@@ -1,31 +1,11 @@
 #include "integrations/response_records.h"
 
+#include "core/json_depth.h"
 #include "crypto/digest.h"
 
 namespace halvex {
 
 namespace {
-
-// Linear scan of the nesting depth outside strings, so that a hostile body is refused before the
-// parser (and later the recursive serialiser) sees it.
-bool depth_within(const std::string& text, std::size_t limit) {
-    std::size_t depth = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::string kind_of(const nlohmann::json& value) {
     if (value.is_object()) return "an object";
@@ -62,7 +42,7 @@ const nlohmann::json* step_into(const nlohmann::json& value, const std::string& 
 }  // namespace
 
 Result<std::vector<nlohmann::json>> records_at_path(const std::string& body, const std::string& response_path) {
-    if (!depth_within(body, max_response_depth))
+    if (!json_nesting_within(body, max_response_depth))
         return bad_request("The response is nested more than " + std::to_string(max_response_depth) + " levels deep.");
     nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
     if (parsed.is_discarded()) return bad_request("The response is not valid JSON.");
