@@ -124,11 +124,10 @@ test('files dropped on the Data page are handed to the chat with a question abou
   await page.getByText(question).first().waitFor()
 })
 
-test('the Knowledge page without a knowledge dataset points to the portal', async () => {
+test("the Knowledge page opens on the account's own knowledge base, empty at first", async () => {
+  // Every account gets its knowledge dataset, so the page never falls back to the portal link here.
   const page = run.page
   await page.goto(`${run.service.url}/#/knowledge`)
-  await page.getByText('No knowledge base configured yet.').waitFor()
-  const link = page.getByRole('link', { name: 'Set one up in the portal' })
-  assert.match(await link.getAttribute('href'), /\/portal\/ai-settings$/)
-  assert.equal(await link.getAttribute('target'), '_blank')
+  await page.getByText('No documents in this knowledge base yet.').waitFor()
+  assert.equal(await page.getByText('No knowledge base configured yet.').count(), 0)
 })
