@@ -2,6 +2,7 @@ import { ID } from 'appwrite'
 import { settingsUpsert } from '../core/api'
 import { getAccountIdentity } from '../core/identity'
 import { createDocumentWithRetry } from './document-retry'
+import { NO_CREDENTIALS } from './integration-config'
 import { readIntegrationConfigs } from './integration-configs'
 import { INTEGRATIONS_CONFIG_KEY, type IntegrationConfig, type IntegrationDataDocument } from './integration-types'
 import { isImportableFileName, sourceTypeOf, stripExtension } from './file-kinds'
@@ -24,13 +25,7 @@ function fileConfig(id: string, sourceName: string, type: 'csv' | 'excel', aiFee
     name: sourceName,
     type,
     grantType: 'client_credentials',
-    tokenUrl: '',
-    clientId: '',
-    clientSecret: '',
-    apiKey: '',
-    username: '',
-    password: '',
-    scope: '',
+    ...NO_CREDENTIALS,
     endpoints: [],
     enabled: true,
     ai_feed_enabled: aiFeed,

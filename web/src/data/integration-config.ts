@@ -23,6 +23,17 @@ export function randomBase36Id(length = 8, random: () => number = Math.random): 
   return id
 }
 
+/** The connection fields of a source that has none yet (a new integration, an imported file). */
+export const NO_CREDENTIALS = {
+  tokenUrl: '',
+  clientId: '',
+  clientSecret: '',
+  apiKey: '',
+  username: '',
+  password: '',
+  scope: '',
+} as const
+
 export function newEndpoint(): IntegrationEndpoint {
   return { id: randomBase36Id(), label: '', dataUrl: '', method: 'POST', headers: [], dataType: '', responsePath: 'data' }
 }
@@ -33,13 +44,7 @@ export function newIntegration(): IntegrationConfig {
     name: '',
     type: 'custom',
     grantType: defaultGrantType('custom'),
-    tokenUrl: '',
-    clientId: '',
-    clientSecret: '',
-    apiKey: '',
-    username: '',
-    password: '',
-    scope: '',
+    ...NO_CREDENTIALS,
     endpoints: [newEndpoint()],
     enabled: true,
     ai_feed_enabled: true,
