@@ -358,9 +358,12 @@ void HttpService::forget(const HttpTransfer& transfer) {
 
 HttpService::Holdings HttpService::holdings() const {
     std::lock_guard lock(m_mutex);
-    Holdings holdings{m_requests.size() + m_bodies.size() + m_canceled_ids.size(), 0};
+    Holdings holdings{m_requests.size() + m_bodies.size() + m_canceled_ids.size(), 0, 0};
     for (const auto* ids : {&m_requests, &m_bodies}) {
-        for (const auto& [id, transfer] : *ids) holdings.buffered_bytes += transfer->body.size();
+        for (const auto& [id, transfer] : *ids) {
+            holdings.buffered_bytes += transfer->body.size();
+            if (!transfer->finished) ++holdings.unfinished;
+        }
     }
     return holdings;
 }

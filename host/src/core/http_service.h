@@ -46,10 +46,12 @@ public:
     static constexpr std::size_t kMaxChunkBytes = 1 << 20;
     static constexpr std::size_t kPauseThresholdBytes = 4 << 20;
 
-    // What the service holds for the page: live and remembered ids, and body bytes not yet read.
+    // What the service holds for the page: live and remembered ids, body bytes not yet read, and
+    // transfers whose response has not ended yet.
     struct Holdings {
         std::size_t ids = 0;
         std::size_t buffered_bytes = 0;
+        std::size_t unfinished = 0;
     };
     Holdings holdings() const;
 

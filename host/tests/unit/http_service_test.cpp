@@ -317,7 +317,11 @@ TEST_F(HttpServiceTest, NothingStaysBehindAfterAThousandUnreadResponses) {
 TEST_F(HttpServiceTest, AReleasedBodyAnswersAsCancelledThenItsIdEnds) {
     m_service = make_service();
     const nlohmann::json head = open("/echo");
-    ASSERT_TRUE(test::wait_until([&] { return m_service->holdings().buffered_bytes == 1; }));  // the body "|" arrived
+    // The whole body "|" arrived and the transfer ended (ending restarts the wait for the page).
+    ASSERT_TRUE(test::wait_until([&] {
+        const HttpService::Holdings held = m_service->holdings();
+        return held.buffered_bytes == 1 && held.unfinished == 0;
+    }));
     advance_clock_past_the_limit();
     ASSERT_TRUE(test::wait_until([&] { return m_service->holdings().buffered_bytes == 0; }));
     EXPECT_EQ(read(head["rid"]).error, "Request canceled");
