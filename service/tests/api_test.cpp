@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "crypto/jwt_signer.h"
 #include "support/service_test.h"
@@ -156,14 +157,13 @@ TEST_F(ApiTest, AuditEntriesAreRecordedAndListedNewestFirst) {
     EXPECT_EQ(client.api("POST", "/agent/audit", user.jwt, nlohmann::json{{"summary", "no action"}}).status, 400);
 }
 
-TEST_F(ApiTest, PathsOfLaterAreasAnswer501AndUnknownOnes404) {
-    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"POST", "/integrations/sync-knowledge"}}) {
+TEST_F(ApiTest, UnknownPathsAnswer404AndOtherMethods405) {
+    for (const auto& [method, path, status] : std::vector<std::tuple<std::string, std::string, int>>{
+             {"GET", "/no/such/path", 404}, {"POST", "/integrations/unknown", 404}, {"GET", "/integrations/sync-knowledge", 405}}) {
         Reply reply = client.api(method, path, user.jwt);
-        EXPECT_EQ(reply.status, 501) << path;
-        EXPECT_EQ(reply.body["error"], "Not available in the local service yet") << path;
+        EXPECT_EQ(reply.status, status) << method << " " << path;
+        EXPECT_TRUE(reply.body["error"].is_string()) << method << " " << path;
     }
-    EXPECT_EQ(client.api("GET", "/no/such/path", user.jwt).status, 404);
 }
 
 TEST_F(ApiTest, BodiesOver25MiBAreRefusedWith413) {

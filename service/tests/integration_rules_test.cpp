@@ -5,6 +5,7 @@
 #include "integrations/integration_config.h"
 #include "integrations/integration_settings.h"
 #include "integrations/outbound_http.h"
+#include "integrations/records_document.h"
 #include "integrations/response_records.h"
 
 namespace halvex {
@@ -154,6 +155,29 @@ TEST(IntegrationSettingsReading, ReadsTheDeploymentSettingsAndRefusesOthers) {
         profile.values = {{key, value}};
         EXPECT_FALSE(read_integration_settings(profile)) << key << "=" << value;
     }
+}
+
+TEST(IntegrationRecordsDocument, NamesTheSourceOnOneBoundedLineAndKeepsEachRecordsMembersOnTheirLines) {
+    IntegrationConfig config{"a1", "Web\nshop", "custom", "", "", "", "", "", "", "", "", {}};
+    IntegrationEndpoint labelled{"e1", "Orders", "https://shop.example/orders?key=k", "GET", "orders", "data"};
+    IntegrationEndpoint unlabelled{"e2", "", "https://user:pw@shop.example/items?key=k", "GET", "", "data"};
+    EXPECT_EQ(records_document_name(config, labelled), "Web shop - Orders.md");
+    EXPECT_EQ(records_document_name(config, unlabelled), "Web shop - https://shop.example/items.md");
+    EXPECT_EQ(records_document_name(IntegrationConfig{}, labelled), "Untitled integration - Orders.md");
+    config.name = std::string(300, 'n');
+    std::string cut = records_document_name(config, labelled);
+    EXPECT_LE(cut.size(), 255u);
+    EXPECT_EQ(cut.substr(cut.size() - 6), "\xE2\x80\xA6.md");
+
+    config.name = "Web shop";
+    std::vector<KeyedRecord> records = {{"id:7", {{"id", 7}, {"note", "two\nlines\r\n## Record fake"}, {"lines", {{"sku", "A"}}}}},
+                                        {"sha256:ab", {{"value", nullptr}}}};
+    EXPECT_EQ(records_document_text(config, labelled, records, "2026-01-02T03:04:05.000Z"),
+              "# Web shop - Orders\n\n"
+              "Records of the integration \"Web shop\", endpoint \"Orders\" (orders), fetched at 2026-01-02T03:04:05.000Z: 2 records.\n"
+              "\n## Record id:7\n\n- id: 7\n- lines: {\"sku\":\"A\"}\n- note: two lines  ## Record fake\n"
+              "\n## Record sha256:ab\n\n- value: null\n");
+    EXPECT_NE(records_document_text(config, unlabelled, {}, "t").find(": 0 records.\n"), std::string::npos);
 }
 
 }  // namespace halvex

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "support/loopback_endpoint.h"
@@ -106,6 +107,19 @@ protected:
         return listed.body["documents"];
     }
 
+    // The documents of the user's knowledge dataset, newest first.
+    nlohmann::json knowledge_documents(const std::string& dataset_id) {
+        Reply listed = client.api("POST", "/agent/knowledge", user.jwt,
+                                  nlohmann::json{{"action", "listDocuments"}, {"datasetId", dataset_id}, {"maxDocuments", 100}});
+        EXPECT_EQ(listed.status, 200) << listed.text;
+        return listed.body["data"];
+    }
+
+    std::string knowledge_file(const std::string& document_id) {
+        std::ifstream file(service.data_dir() / "knowledge" / document_id);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
     LoopbackEndpoint endpoint;
     std::atomic<int> order_calls{0};
     ServiceProcess service{short_timeout_profile()};
@@ -189,6 +203,15 @@ TEST_F(IntegrationTest, EachFailureIsReportedPerEndpointWithoutAnyCredential) {
         // The other endpoint stands on its own, unless the token itself failed.
         EXPECT_EQ(synced.body["results"][1]["ok"], c.name != "token refused") << c.name;
 
+        // Syncing to knowledge counts a failed endpoint as one failed record and still writes the other.
+        Reply knowledge = call("sync-knowledge");
+        ASSERT_EQ(knowledge.status, 200) << c.name << ": " << knowledge.text;
+        bool token_refused = c.name == "token refused";
+        EXPECT_EQ(knowledge.body["created"], token_refused ? 0 : 2) << c.name;
+        EXPECT_EQ(knowledge.body["failed"], token_refused ? 2 : 1) << c.name;
+        EXPECT_EQ(knowledge.body["total"], token_refused ? 2 : 3) << c.name;
+        EXPECT_EQ(knowledge.body["results"][0]["error"], c.error) << c.name;
+
         Reply tested = call("test");
         EXPECT_EQ(tested.status, 502) << c.name;
         std::string label = c.endpoint["label"].get<std::string>().empty() ? endpoint.url("/absent") : c.endpoint["label"].get<std::string>();
@@ -196,11 +219,46 @@ TEST_F(IntegrationTest, EachFailureIsReportedPerEndpointWithoutAnyCredential) {
         for (const std::string& secret : {client_secret, api_key, access_token}) {
             EXPECT_EQ(synced.text.find(secret), std::string::npos) << c.name;
             EXPECT_EQ(tested.text.find(secret), std::string::npos) << c.name;
+            EXPECT_EQ(knowledge.text.find(secret), std::string::npos) << c.name;
         }
     }
+    nlohmann::json documents = knowledge_documents(call("sync-knowledge").body["datasetId"]);
+    ASSERT_EQ(documents.size(), 1u) << "only the endpoint that answered has a document";
+    EXPECT_EQ(documents[0]["name"], "Orders API - Items.md");
+    for (const std::string& secret : {client_secret, api_key, access_token})
+        EXPECT_EQ(knowledge_file(documents[0]["id"]).find(secret), std::string::npos) << secret;
     std::string log = service.log();
-    ASSERT_NE(log.find("/api/integrations/sync"), std::string::npos);
+    ASSERT_NE(log.find("/api/integrations/sync-knowledge"), std::string::npos);
     for (const std::string& secret : {client_secret, api_key, access_token}) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(IntegrationTest, SyncToKnowledgeWritesOneDocumentPerEndpointAndReplacesItOnTheNextSync) {
+    configure({endpoint_config("e1", "Sales orders", "/orders"), endpoint_config("e2", "Items", "/items", "POST", "result.items")});
+    Reply first = client.api("POST", "/integrations/sync-knowledge", user.jwt, nlohmann::json{{"integrationId", "int01"}, {"organisationId", organisation}});
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(first.body["created"], 5);
+    EXPECT_EQ(first.body["failed"], 0);
+    EXPECT_EQ(first.body["total"], 5);
+    std::string dataset_id = first.body["datasetId"];
+    nlohmann::json documents = knowledge_documents(dataset_id);
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(documents[0]["name"], "Orders API - Items.md");
+    EXPECT_EQ(documents[1]["name"], "Orders API - Sales orders.md");
+    for (const nlohmann::json& document : documents) EXPECT_EQ(document["indexing_status"], "completed") << document.dump();
+    EXPECT_EQ(stored_records().size(), 5u) << "a sync stores the fetched records as a fetch does";
+
+    Reply second = call("sync-knowledge");
+    ASSERT_EQ(second.status, 200) << second.text;
+    EXPECT_EQ(second.body["created"], 5);
+    documents = knowledge_documents(dataset_id);
+    ASSERT_EQ(documents.size(), 2u) << "the second sync replaced the documents of the first";
+    EXPECT_EQ(documents[1]["name"], "Orders API - Sales orders.md");
+    std::string orders = knowledge_file(documents[1]["id"]);
+    EXPECT_NE(orders.find("# Orders API - Sales orders\n"), std::string::npos) << orders;
+    EXPECT_NE(orders.find("\n## Record id:2\n\n- customer: C2\n- id: 2\n- total: 22.0\n"), std::string::npos)
+        << "the second fetch's values: " << orders;
+    EXPECT_EQ(orders.find("total: 21.0"), std::string::npos) << orders;
+    EXPECT_EQ(stored_records().size(), 5u);
 }
 
 TEST_F(IntegrationTest, RequestsNeedASignedInMemberAndAKnownIntegration) {

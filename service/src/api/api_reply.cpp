@@ -13,7 +13,6 @@ const char* code_for(int status) {
         case 405: return "METHOD_NOT_ALLOWED";
         case 413: return "PAYLOAD_TOO_LARGE";
         case 429: return "RATE_LIMITED";
-        case 501: return "NOT_IMPLEMENTED";
         default: return status >= 500 ? "INTERNAL_ERROR" : "REQUEST_FAILED";
     }
 }

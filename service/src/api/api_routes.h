@@ -19,7 +19,5 @@ void register_knowledge_routes(Router& router, const ServiceContext& context);
 // The decision gate: request evaluation and the per-conversation decision state.
 void register_decision_routes(Router& router, const ServiceContext& context);
 void register_integration_routes(Router& router, const ServiceContext& context);
-// Paths of the REST API that this service does not offer yet: 501.
-void register_unavailable_routes(Router& router);
 
 }  // namespace halvex

@@ -4,7 +4,8 @@
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "datasets/organisation_records.h"
-#include "integrations/integration_runs.h"
+#include "integrations/knowledge_sync.h"
+#include "knowledge/knowledge_datasets.h"
 
 namespace halvex {
 
@@ -59,6 +60,30 @@ void fetch_records(const ServiceContext& context, const ApiCaller& caller, const
     response.set_json(200, {{"syncedAt", iso8601(destination.synced_at_ms)}, {"results", list}});
 }
 
+void sync_knowledge(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+    auto request = read_request(context, caller, body);
+    if (!request) return reply_api_error(response, request.error());
+    std::string dataset_id = ensure_knowledge_dataset(context.documents, caller.user_id);
+    if (dataset_id.empty()) return reply_api_error(response, internal_error("Your knowledge base could not be opened."));
+    const IntegrationSettings& settings = context.integration_settings;
+    RecordDestination records{request->organisation_id, caller.user_id, now_ms()};
+    KnowledgeSyncResult synced = sync_integration_knowledge(OutboundHttp(settings), context.documents, context.knowledge, records,
+                                                            {caller.user_id, dataset_id}, request->config, settings.max_records_per_endpoint);
+    nlohmann::json list = nlohmann::json::array();
+    for (const EndpointKnowledgeResult& result : synced.endpoints) {
+        nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"records", result.records}};
+        if (result.ok) entry["documentId"] = result.document_id;
+        else entry["error"] = result.error;
+        list.push_back(std::move(entry));
+    }
+    response.set_json(200, {{"created", synced.created},
+                            {"failed", synced.failed},
+                            {"total", synced.total()},
+                            {"datasetId", dataset_id},
+                            {"syncedAt", iso8601(records.synced_at_ms)},
+                            {"results", list}});
+}
+
 }  // namespace
 
 void register_integration_routes(Router& router, const ServiceContext& context) {
@@ -69,6 +94,10 @@ void register_integration_routes(Router& router, const ServiceContext& context) 
     router.add("POST", "/api/integrations/sync",
                authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
                    fetch_records(context, caller, body, response);
+               }));
+    router.add("POST", "/api/integrations/sync-knowledge",
+               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                   sync_knowledge(context, caller, body, response);
                }));
 }
 

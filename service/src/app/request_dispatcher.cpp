@@ -45,7 +45,6 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_decision_routes(m_router, context);
     register_integration_routes(m_router, context);
     register_verification_routes(m_router, context.verification, context.verification_tokens_by_address);
-    register_unavailable_routes(m_router);
 }
 
 RequestDispatcher::Area RequestDispatcher::area_of(const std::string& path) {

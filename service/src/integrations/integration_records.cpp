@@ -43,10 +43,13 @@ StoredRecords store_endpoint_records(DocumentStore& documents, const RecordDesti
                                {"synced_at", synced_at}};
         // A key repeated within one response keeps its last record.
         auto [known, added] = position_of.emplace(id, batch.size());
-        if (added)
+        if (added) {
             batch.emplace_back(std::move(id), std::move(data));
-        else
+            result.kept.push_back({std::move(record_key), std::move(raw)});
+        } else {
             batch[known->second].second = std::move(data);
+            result.kept[known->second].record = std::move(raw);
+        }
     }
     documents.put_all("integration_data", batch, destination.user_id);
     result.stored = batch.size();

@@ -10,10 +10,17 @@
 
 namespace halvex {
 
+// A record as stored, with the stable key that identifies it across fetches.
+struct KeyedRecord {
+    std::string key;
+    nlohmann::json record;  // an object (a record that is not one is kept as {"value": record})
+};
+
 struct StoredRecords {
     std::size_t stored = 0;    // distinct records written (created or updated)
     std::size_t received = 0;  // records the endpoint returned
     bool truncated = false;    // more were received than one endpoint may store
+    std::vector<KeyedRecord> kept;  // the records written, in the order the endpoint first named them
 };
 
 // Where fetched records go: the organisation's integration_data documents.

@@ -70,6 +70,17 @@ Error document_too_large(const KnowledgeLimits& limits) {
 
 Result<KnowledgeDocument> KnowledgeStore::add(const std::string& user_id, const std::string& dataset_id, const std::string& name,
                                               const std::string& mime_type, const std::string& bytes) {
+    return store(user_id, dataset_id, std::nullopt, name, mime_type, bytes);
+}
+
+Result<KnowledgeDocument> KnowledgeStore::replace(const std::string& user_id, const std::string& dataset_id, const std::string& source_key,
+                                                  const std::string& name, const std::string& mime_type, const std::string& bytes) {
+    return store(user_id, dataset_id, source_key, name, mime_type, bytes);
+}
+
+Result<KnowledgeDocument> KnowledgeStore::store(const std::string& user_id, const std::string& dataset_id,
+                                                const std::optional<std::string>& source_key, const std::string& name,
+                                                const std::string& mime_type, const std::string& bytes) {
     if (bytes.size() > m_limits.max_document_bytes) return document_too_large(m_limits);
     std::optional<std::string> text = extract_knowledge_text(name, bytes);
     KnowledgeDocument document{unique_id(), user_id, dataset_id, name, mime_type, static_cast<std::int64_t>(bytes.size()),
@@ -87,8 +98,16 @@ Result<KnowledgeDocument> KnowledgeStore::add(const std::string& user_id, const 
 
     Connection connection = m_database.connect();
     Transaction transaction(connection);
-    Statement totals = connection.prepare("SELECT COUNT(*), COALESCE(SUM(byte_size), 0) FROM knowledge_documents WHERE user_id = ?");
-    totals.add(user_id);
+    // The document this one replaces, if any: its row goes in the same transaction, its file after.
+    std::optional<std::string> replaced;
+    if (source_key) {
+        Statement existing = connection.prepare("SELECT id FROM knowledge_documents WHERE user_id = ? AND dataset_id = ? AND source_key = ?");
+        existing.add(user_id).add(dataset_id).add(*source_key);
+        if (existing.step()) replaced = existing.text(0);
+    }
+    Statement totals = connection.prepare(
+        "SELECT COUNT(*), COALESCE(SUM(byte_size), 0) FROM knowledge_documents WHERE user_id = ? AND id IS NOT ?");
+    totals.add(user_id).add(replaced);
     totals.step();
     bool too_many = static_cast<std::size_t>(totals.integer(0)) >= m_limits.max_user_documents;
     bool too_large = static_cast<std::size_t>(totals.integer(1)) + bytes.size() > m_limits.max_user_bytes;
@@ -98,14 +117,16 @@ Result<KnowledgeDocument> KnowledgeStore::add(const std::string& user_id, const 
                      too_many ? "The knowledge base is full (at most " + std::to_string(m_limits.max_user_documents) + " documents)."
                               : "The knowledge base is full (at most " + std::to_string(m_limits.max_user_bytes / (1024 * 1024)) + " MiB in all)."};
     }
+    if (replaced) connection.prepare("DELETE FROM knowledge_documents WHERE id = ?").add(*replaced).run();
     Statement insert = connection.prepare(
-        "INSERT INTO knowledge_documents (id, user_id, dataset_id, name, mime_type, byte_size, indexing_status, word_count, content, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO knowledge_documents (id, user_id, dataset_id, name, mime_type, byte_size, indexing_status, word_count, content, created_at, "
+        "source_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.add(document.id).add(user_id).add(dataset_id).add(name).add(mime_type).add(document.byte_size).add(document.indexing_status);
     if (document.word_count) insert.add(*document.word_count);
     else insert.bind_null(8);
-    insert.bind(9, indexed).bind(10, document.created_at).run();
+    insert.bind(9, indexed).bind(10, document.created_at).bind(11, source_key).run();
     transaction.commit();
+    if (replaced) std::filesystem::remove(m_folder / *replaced, error);
     return document;
 }
 

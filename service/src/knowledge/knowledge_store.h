@@ -50,6 +50,12 @@ public:
     // Stores a document for the user; 413 when it or the user's total would pass the limits.
     Result<KnowledgeDocument> add(const std::string& user_id, const std::string& dataset_id, const std::string& name,
                                   const std::string& mime_type, const std::string& bytes);
+    // Stores a document that stands for one outside source (such as one endpoint of an integration)
+    // under that source's key: a document stored earlier under the same key in the dataset is
+    // replaced, so pushing the source again updates it instead of adding a copy. The limits count the
+    // new document in place of the one it replaces.
+    Result<KnowledgeDocument> replace(const std::string& user_id, const std::string& dataset_id, const std::string& source_key,
+                                      const std::string& name, const std::string& mime_type, const std::string& bytes);
     // The user's documents of a dataset, newest first.
     std::vector<KnowledgeDocument> list(const std::string& user_id, const std::string& dataset_id, std::size_t limit);
     // Removes a document of the user's dataset; 404 when there is none.
@@ -61,6 +67,9 @@ public:
     const KnowledgeLimits& limits() const { return m_limits; }
 
 private:
+    Result<KnowledgeDocument> store(const std::string& user_id, const std::string& dataset_id, const std::optional<std::string>& source_key,
+                                    const std::string& name, const std::string& mime_type, const std::string& bytes);
+
     Database& m_database;
     std::filesystem::path m_folder;
     KnowledgeLimits m_limits;

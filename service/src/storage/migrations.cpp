@@ -203,6 +203,12 @@ const std::vector<std::string> migrations = {
     R"sql(
     ALTER TABLE conversation_exchanges ADD COLUMN status TEXT NOT NULL DEFAULT 'complete';
     )sql",
+    // 11: knowledge documents that stand for an outside source (an integration's endpoint) carry its
+    // key, so that pushing the source again replaces its document
+    R"sql(
+    ALTER TABLE knowledge_documents ADD COLUMN source_key TEXT;
+    CREATE UNIQUE INDEX knowledge_documents_by_source ON knowledge_documents(user_id, dataset_id, source_key);
+    )sql",
 };
 
 }  // namespace
