@@ -1,6 +1,7 @@
 import { after, before, test } from 'node:test'
 import assert from 'node:assert/strict'
 import { useRun } from '../lib/demo-page.mjs'
+import { knowledgeCall } from '../lib/knowledge-api.mjs'
 import { startOrdersEndpoint } from '../lib/orders-endpoint.mjs'
 
 const run = useRun({ demo: true })
@@ -35,7 +36,15 @@ async function createIntegration(page, name) {
   await integrationCard(page, name).waitFor()
 }
 
-test('an integration is created, tested and fetched, its records show on the Data page, and it is disabled and deleted', async () => {
+test("the Knowledge page opens on the account's own knowledge base, empty at first", async () => {
+  // Every account gets its knowledge dataset, so the page never falls back to the portal link here.
+  const page = run.page
+  await page.goto(`${run.service.url}/#/knowledge`)
+  await page.getByText('No documents in this knowledge base yet.').waitFor()
+  assert.equal(await page.getByText('No knowledge base configured yet.').count(), 0)
+})
+
+test('an integration is created, tested and fetched, its records are counted and answered from, synced to knowledge, disabled and deleted', async () => {
   const page = run.page
   await page.goto(`${run.service.url}/#/integrations`)
   // The demo workspace's imported file is listed as an integration without endpoints.
@@ -66,6 +75,28 @@ test('an integration is created, tested and fetched, its records show on the Dat
     .getByText('Tell me about the data source "Web orders". What can I ask about it, and can you summarize its schema and available records?')
     .first()
     .waitFor()
+
+  // The agent answers from the fetched records, with the second fetch's amount: 125 + 80 + 45.
+  await page.goto(`${run.service.url}/#/`)
+  const composer = page.getByRole('textbox', { name: 'Message' })
+  await composer.fill('What is the total amount of Web orders?')
+  await composer.press('Enter')
+  await page.getByText('Total amount: 250.').waitFor()
+  await page.getByText(/in Web orders: total amount over 3 of 3 records/).waitFor()
+
+  await page.goto(`${run.service.url}/#/integrations`)
+  await card.getByRole('button', { name: 'Sync' }).click()
+  await card.getByRole('status').getByText('Synced 3/3 records to the knowledge base.').waitFor()
+  await page.goto(`${run.service.url}/#/knowledge`)
+  await page.getByText('Web shop - Web orders.md', { exact: true }).waitFor()
+  await page.getByText(/^completed · \d+ words$/).waitFor()
+  // A second sync, with one more order, replaces the endpoint's document instead of adding another.
+  endpoint.orders.push({ id: 'W-4', customer: 'Seaside', amount: 60 })
+  await page.goto(`${run.service.url}/#/integrations`)
+  await card.getByRole('button', { name: 'Sync' }).click()
+  await card.getByRole('status').getByText('Synced 4/4 records to the knowledge base.').waitFor()
+  await page.goto(`${run.service.url}/#/knowledge`)
+  await page.getByText('1 document in this knowledge base').waitFor()
 
   await page.goto(`${run.service.url}/#/integrations`)
   await card.getByRole('button', { name: 'Disable' }).click()
@@ -122,12 +153,41 @@ test('files dropped on the Data page are handed to the chat with a question abou
   await zone.dispatchEvent('drop', { dataTransfer: transfer })
   const question = 'Summarise orders.csv and highlight what stands out. Do not print the dataset.'
   await page.getByText(question).first().waitFor()
+  // The file itself waits in the chat's staging card for the user's choice.
+  await page.getByRole('region', { name: 'Staged files' }).getByText('orders.csv', { exact: true }).waitFor()
 })
 
-test("the Knowledge page opens on the account's own knowledge base, empty at first", async () => {
-  // Every account gets its knowledge dataset, so the page never falls back to the portal link here.
+test('knowledge documents are searched and shown in pages of 10', async () => {
   const page = run.page
   await page.goto(`${run.service.url}/#/knowledge`)
-  await page.getByText('No documents in this knowledge base yet.').waitFor()
-  assert.equal(await page.getByText('No knowledge base configured yet.').count(), 0)
+  for (let number = 1; number <= 12; number++) {
+    const name = `Meeting note ${String(number).padStart(2, '0')}.md`
+    const uploaded = await knowledgeCall(page, 'uploadDocument', {}, { name, type: 'text/markdown', text: `# Meeting ${number}\n` })
+    assert.equal(uploaded.status, 200, JSON.stringify(uploaded.body))
+  }
+  await page.getByRole('button', { name: 'Refresh' }).click()
+  const search = page.getByRole('searchbox', { name: 'Search knowledge documents' })
+  await search.fill('  MEETING ')
+  await page.getByText('12 documents found').waitFor()
+  const pages = page.getByRole('navigation', { name: 'Document pages' })
+  await pages.getByText('Page 1 of 2').waitFor()
+  assert.equal(await page.getByText(/^Meeting note \d\d\.md$/).count(), 10)
+  assert.equal(await pages.getByRole('button', { name: 'Previous' }).isDisabled(), true)
+  await pages.getByRole('button', { name: 'Next' }).click()
+  await pages.getByText('Page 2 of 2').waitFor()
+  assert.equal(await pages.getByRole('button', { name: 'Next' }).isDisabled(), true)
+  // Newest first: the first two uploads are on the second page.
+  assert.deepEqual(await page.getByText(/^Meeting note \d\d\.md$/).allTextContents(), ['Meeting note 02.md', 'Meeting note 01.md'])
+
+  // A new search starts again on page 1.
+  await search.fill('meeting note 1')
+  await page.getByText('3 documents found').waitFor()
+  assert.deepEqual(await page.getByText(/^Meeting note \d\d\.md$/).allTextContents(), [
+    'Meeting note 12.md',
+    'Meeting note 11.md',
+    'Meeting note 10.md',
+  ])
+  assert.equal(await pages.count(), 0)
+  await search.fill('no such note')
+  await page.getByText('No documents match your search.').waitFor()
 })

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "support/chat_events.h"
 #include "support/loopback_endpoint.h"
 #include "support/service_test.h"
 
@@ -259,6 +260,27 @@ TEST_F(IntegrationTest, SyncToKnowledgeWritesOneDocumentPerEndpointAndReplacesIt
         << "the second fetch's values: " << orders;
     EXPECT_EQ(orders.find("total: 21.0"), std::string::npos) << orders;
     EXPECT_EQ(stored_records().size(), 5u);
+}
+
+TEST_F(IntegrationTest, TheAgentAnswersFromFetchedRecordsAsFromImportedFiles) {
+    configure({endpoint_config("e1", "Sales orders", "/orders")});
+    ASSERT_EQ(call("sync").status, 200);
+    // The fetched totals are 11, 21 and 31.
+    struct Case {
+        std::string question, answer;
+    } cases[] = {
+        {"What is the total of Sales orders?", "Total total: **63**."},
+        {"How many sales orders do we have?", "**3 orders**."},
+        {"Which customer has the highest total?", "Highest: **C3** with **31**."},
+    };
+    for (const Case& c : cases) {
+        Reply reply = client.api("POST", "/ai/chat", user.jwt,
+                                 nlohmann::json{{"message", c.question}, {"source", "halvex-agent"}, {"mode", "agent"}, {"workspaceId", "all"}});
+        ASSERT_EQ(reply.status, 200) << reply.text;
+        std::string answer = answer_text(events_of(reply.text));
+        EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << c.question << "\n" << answer;
+        EXPECT_NE(answer.find("in Sales orders"), std::string::npos) << c.question << "\n" << answer;
+    }
 }
 
 TEST_F(IntegrationTest, RequestsNeedASignedInMemberAndAKnownIntegration) {
