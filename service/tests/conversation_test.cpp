@@ -1,26 +1,10 @@
-#include <filesystem>
-
-#include <gtest/gtest.h>
-
 #include "conversations/conversation_store.h"
-#include "storage/migrations.h"
+#include "support/migrated_database_test.h"
 
 namespace halvex::test {
 
-namespace fs = std::filesystem;
-
-class ConversationStoreTest : public ::testing::Test {
+class ConversationStoreTest : public MigratedDatabaseTest {
 protected:
-    static fs::path fresh_folder() {
-        std::string pattern = (fs::temp_directory_path() / "halvex-conversations-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        return pattern;
-    }
-    void SetUp() override { migrate(database); }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder = fresh_folder();
-    Database database{folder / "halvex.db"};
     ConversationStore store{database};
 };
 

@@ -176,6 +176,14 @@ TEST_F(IntegrationTest, StoresAtMostTheLimitPerEndpointAndSaysSo) {
     EXPECT_EQ(synced.body["results"][0]["received"], 1005);
     EXPECT_EQ(synced.body["results"][0]["truncated"], true);
     EXPECT_EQ(stored_records().size(), 1000u);
+
+    // What is not kept does not reach the knowledge base either, and the sync says so.
+    Reply knowledge = call("sync-knowledge");
+    ASSERT_EQ(knowledge.status, 200) << knowledge.text;
+    EXPECT_EQ(knowledge.body["created"], 1000);
+    EXPECT_EQ(knowledge.body["failed"], 5);
+    EXPECT_EQ(knowledge.body["total"], 1005);
+    EXPECT_EQ(knowledge.body["results"][0]["truncated"], true);
 }
 
 TEST_F(IntegrationTest, EachFailureIsReportedPerEndpointWithoutAnyCredential) {

@@ -1,33 +1,21 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
 #include "knowledge/knowledge_store.h"
-#include "storage/migrations.h"
+#include "support/migrated_database_test.h"
 
 namespace halvex::test {
 
 namespace fs = std::filesystem;
 
 // The store itself, with small limits, so that replacing a document can be checked against them.
-class KnowledgeStoreTest : public ::testing::Test {
+class KnowledgeStoreTest : public MigratedDatabaseTest {
 protected:
-    static fs::path fresh_folder() {
-        std::string pattern = (fs::temp_directory_path() / "halvex-knowledge-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        return pattern;
-    }
-    void SetUp() override { migrate(database); }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::vector<std::string> names(const std::string& user = "u1", const std::string& dataset = "d1") {
         std::vector<std::string> listed;
         for (const KnowledgeDocument& document : store.list(user, dataset, 100)) listed.push_back(document.name);
         return listed;
     }
 
-    fs::path folder = fresh_folder();
-    Database database{folder / "halvex.db"};
     KnowledgeStore store{database, folder / "knowledge", KnowledgeLimits{120, 150, 2}};
 };
 

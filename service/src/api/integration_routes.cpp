@@ -71,7 +71,7 @@ void sync_knowledge(const ServiceContext& context, const ApiCaller& caller, cons
                                                             {caller.user_id, dataset_id}, request->config, settings.max_records_per_endpoint);
     nlohmann::json list = nlohmann::json::array();
     for (const EndpointKnowledgeResult& result : synced.endpoints) {
-        nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"records", result.records}};
+        nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"records", result.records}, {"truncated", result.truncated}};
         if (result.ok) entry["documentId"] = result.document_id;
         else entry["error"] = result.error;
         list.push_back(std::move(entry));

@@ -24,7 +24,8 @@ KnowledgeSyncResult sync_integration_knowledge(const OutboundHttp& http, Documen
     for (std::size_t index = 0; index < fetched.size(); ++index) {
         const EndpointSyncResult& fetch = fetched[index];
         const IntegrationEndpoint& endpoint = config.endpoints[index];
-        EndpointKnowledgeResult entry{endpoint.id, false, fetch.records.kept.size(), {}, fetch.error};
+        EndpointKnowledgeResult entry{endpoint.id, false, fetch.records.kept.size(), fetch.records.truncated, {}, fetch.error};
+        if (fetch.records.truncated) result.failed += fetch.records.received - record_limit;
         if (!fetch.ok) {
             result.failed += 1;
         } else {

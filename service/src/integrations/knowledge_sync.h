@@ -20,6 +20,7 @@ struct EndpointKnowledgeResult {
     std::string endpoint_id;
     bool ok = false;
     std::size_t records = 0;   // records in the endpoint's document
+    bool truncated = false;    // the endpoint returned more records than one endpoint may keep
     std::string document_id;   // the document written, when it was
     std::string error;         // why the endpoint failed, when it did
 };
@@ -35,8 +36,9 @@ struct KnowledgeSyncResult {
 // Fetches every endpoint of the integration (storing its records as a fetch does) and writes each
 // endpoint's records into one Markdown document of the user's knowledge dataset, replacing the one an
 // earlier sync wrote for that endpoint. A document's records count as created when it was stored, as
-// failed when it was not (too large, knowledge base full); an endpoint that cannot be fetched counts as
-// one failed record, since how many it holds is unknown, and so does an empty document not stored.
+// failed when it was not (too large, knowledge base full), and records beyond the per-endpoint limit
+// as failed; an endpoint that cannot be fetched counts as one failed record, since how many it holds is
+// unknown, and so does an empty document not stored.
 KnowledgeSyncResult sync_integration_knowledge(const OutboundHttp& http, DocumentStore& documents, KnowledgeStore& knowledge,
                                                const RecordDestination& records, const KnowledgeDestination& destination,
                                                const IntegrationConfig& config, std::size_t record_limit);
