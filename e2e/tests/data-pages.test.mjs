@@ -66,9 +66,12 @@ test('an integration is created, tested and fetched, its records are counted and
   await card.getByRole('status').getByText('Fetched and stored 3 record(s).').waitFor()
 
   await page.goto(`${run.service.url}/#/data`)
-  const row = page.getByRole('listitem', { name: 'Web orders' })
+  const row = page.getByRole('listitem', { name: 'Web orders', exact: true })
   await row.getByText(/^Connected · ORDERS · 3 records · synced /).waitFor()
   await page.getByRole('tab', { name: /^Connected \(1\)$/ }).waitFor()
+  // "Push synced records to the knowledge base" is on: the fetch also wrote the endpoint's document.
+  await page.getByRole('listitem', { name: 'Web shop - Web orders.md', exact: true }).getByText(/^Knowledge · MD · 0 records/).waitFor()
+  await page.getByRole('tab', { name: /^Knowledge \(1\)$/ }).waitFor()
   await row.getByRole('button', { name: 'Ask about it' }).click()
   // The chat sends the question as the user's message.
   await page

@@ -84,12 +84,14 @@ protected:
                 {"headers", nlohmann::json::array()}, {"dataType", "orders"}, {"responsePath", response_path}};
     }
 
-    void configure(const std::vector<nlohmann::json>& endpoints, const std::string& secret = client_secret) {
+    void configure(const std::vector<nlohmann::json>& endpoints, const std::string& secret = client_secret,
+                   const nlohmann::json& settings = nlohmann::json::object()) {
         nlohmann::json integration = {{"id", "int01"},          {"name", "Orders API"},         {"type", "custom"},
                                       {"grantType", "client_credentials"}, {"tokenUrl", endpoint.url("/oauth/token")},
                                       {"clientId", "halvex"},   {"clientSecret", secret},       {"apiKey", api_key},
                                       {"username", ""},         {"password", ""},               {"scope", ""},
                                       {"endpoints", endpoints}, {"enabled", true}};
+        integration.update(settings);
         Reply stored = client.api("POST", "/settings", user.jwt,
                                   nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
                                                  {"settingValue", nlohmann::json::array({integration})}});
@@ -268,6 +270,29 @@ TEST_F(IntegrationTest, SyncToKnowledgeWritesOneDocumentPerEndpointAndReplacesIt
         << "the second fetch's values: " << orders;
     EXPECT_EQ(orders.find("total: 21.0"), std::string::npos) << orders;
     EXPECT_EQ(stored_records().size(), 5u);
+}
+
+TEST_F(IntegrationTest, FetchedRecordsGoToTheKnowledgeBaseUnlessTheIntegrationSaysNot) {
+    configure({endpoint_config("e1", "Sales orders", "/orders")});
+    Reply pushed = call("sync");
+    ASSERT_EQ(pushed.status, 200) << pushed.text;
+    EXPECT_EQ(pushed.body["knowledge"]["created"], 3);
+    EXPECT_EQ(pushed.body["knowledge"]["total"], 3);
+    std::string dataset_id = pushed.body["knowledge"]["datasetId"];
+    nlohmann::json documents = knowledge_documents(dataset_id);
+    ASSERT_EQ(documents.size(), 1u);
+    ASSERT_EQ(client.api("POST", "/agent/knowledge", user.jwt,
+                         nlohmann::json{{"action", "deleteDocument"}, {"datasetId", dataset_id}, {"documentId", documents[0]["id"]}}).status,
+              200);
+
+    configure({endpoint_config("e1", "Sales orders", "/orders")}, client_secret, {{"push_to_knowledge", false}});
+    Reply quiet = call("sync");
+    ASSERT_EQ(quiet.status, 200) << quiet.text;
+    EXPECT_FALSE(quiet.body.contains("knowledge"));
+    EXPECT_TRUE(knowledge_documents(dataset_id).empty());
+    // Asked for explicitly, the sync to knowledge writes whatever the setting.
+    EXPECT_EQ(call("sync-knowledge").body["created"], 3);
+    EXPECT_EQ(knowledge_documents(dataset_id).size(), 1u);
 }
 
 TEST_F(IntegrationTest, TheAgentAnswersFromFetchedRecordsAsFromImportedFiles) {

@@ -37,6 +37,8 @@ std::optional<IntegrationConfig> find_integration_config(const nlohmann::json& l
                                  text_member(entry, "grantType"), text_member(entry, "tokenUrl"),     text_member(entry, "clientId"),
                                  text_member(entry, "clientSecret"), text_member(entry, "apiKey"),   text_member(entry, "username"),
                                  text_member(entry, "password"), text_member(entry, "scope"),        {}};
+        auto push = entry.find("push_to_knowledge");
+        config.push_to_knowledge = push == entry.end() || *push != false;
         auto endpoints = entry.find("endpoints");
         if (endpoints != entry.end() && endpoints->is_array())
             for (const nlohmann::json& endpoint : *endpoints)

@@ -34,6 +34,7 @@ struct IntegrationConfig {
     std::string password;
     std::string scope;
     std::vector<IntegrationEndpoint> endpoints;
+    bool push_to_knowledge = true;  // fetched records also go to the knowledge base; only an explicit false stops it
 
     // Every non-empty credential, so that texts can be checked for them before they leave the service.
     std::vector<std::string> secrets() const;

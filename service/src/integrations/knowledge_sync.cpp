@@ -16,11 +16,10 @@ std::string endpoint_source_key(const RecordDestination& records, const Integrat
 
 }  // namespace
 
-KnowledgeSyncResult sync_integration_knowledge(const OutboundHttp& http, DocumentStore& documents, KnowledgeStore& knowledge,
-                                               const RecordDestination& records, const KnowledgeDestination& destination,
-                                               const IntegrationConfig& config, std::size_t record_limit) {
+KnowledgeSyncResult push_records_to_knowledge(KnowledgeStore& knowledge, const KnowledgeDestination& destination, const RecordDestination& records,
+                                              const IntegrationConfig& config, const std::vector<EndpointSyncResult>& fetched,
+                                              std::size_t record_limit) {
     KnowledgeSyncResult result;
-    std::vector<EndpointSyncResult> fetched = sync_integration(http, documents, records, config, record_limit);
     for (std::size_t index = 0; index < fetched.size(); ++index) {
         const EndpointSyncResult& fetch = fetched[index];
         const IntegrationEndpoint& endpoint = config.endpoints[index];

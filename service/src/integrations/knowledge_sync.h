@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "documents/document_store.h"
 #include "integrations/integration_runs.h"
 #include "knowledge/knowledge_store.h"
 
@@ -33,14 +32,14 @@ struct KnowledgeSyncResult {
     std::size_t total() const { return created + failed; }
 };
 
-// Fetches every endpoint of the integration (storing its records as a fetch does) and writes each
-// endpoint's records into one Markdown document of the user's knowledge dataset, replacing the one an
-// earlier sync wrote for that endpoint. A document's records count as created when it was stored, as
-// failed when it was not (too large, knowledge base full), and records beyond the per-endpoint limit
-// as failed; an endpoint that cannot be fetched counts as one failed record, since how many it holds is
-// unknown, and so does an empty document not stored.
-KnowledgeSyncResult sync_integration_knowledge(const OutboundHttp& http, DocumentStore& documents, KnowledgeStore& knowledge,
-                                               const RecordDestination& records, const KnowledgeDestination& destination,
-                                               const IntegrationConfig& config, std::size_t record_limit);
+// Writes the records of each fetched endpoint (`fetched`, in the order of the configuration's
+// endpoints) into one Markdown document of the user's knowledge dataset, replacing the one an earlier
+// push wrote for that endpoint. A document's records count as created when it was stored, as failed
+// when it was not (too large, knowledge base full), and records beyond the per-endpoint limit as
+// failed; an endpoint that could not be fetched counts as one failed record, since how many it holds
+// is unknown, and so does an empty document not stored.
+KnowledgeSyncResult push_records_to_knowledge(KnowledgeStore& knowledge, const KnowledgeDestination& destination, const RecordDestination& records,
+                                              const IntegrationConfig& config, const std::vector<EndpointSyncResult>& fetched,
+                                              std::size_t record_limit);
 
 }  // namespace halvex
