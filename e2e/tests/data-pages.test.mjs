@@ -100,6 +100,11 @@ test('an integration is created, tested and fetched, its records are counted and
   await card.getByRole('status').getByText('Synced 4/4 records to the knowledge base.').waitFor()
   await page.goto(`${run.service.url}/#/knowledge`)
   await page.getByText('1 document in this knowledge base').waitFor()
+  // The page's actions are in the agent action log.
+  await page.goto(`${run.service.url}/#/settings`)
+  const actions = page.getByRole('list', { name: 'Agent actions' })
+  await actions.getByText('Synced 4/4 records to knowledge; 0 failed').waitFor()
+  await actions.getByText('Integration configuration saved from the agent').first().waitFor()
 
   await page.goto(`${run.service.url}/#/integrations`)
   await card.getByRole('button', { name: 'Disable' }).click()
