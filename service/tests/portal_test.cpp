@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "support/service_test.h"
@@ -10,6 +11,12 @@ namespace halvex::test {
 namespace {
 
 Headers cookie_of(const TestUser& user) { return {{"Cookie", "a_session_" + project_id + "=" + user.session_value}}; }
+
+// Stores the workspace's integrations_config list as the Data and Integrations pages do.
+void store_data_sources(const ServiceClient& client, const TestUser& user, const std::string& organisation, const nlohmann::json& list) {
+    client.api("POST", "/settings", user.jwt,
+               nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"}, {"settingValue", list}});
+}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -54,9 +61,7 @@ TEST_F(PortalTest, AccountPageShowsThePlanAndUsageOfTheSignedInUserWithLinksBack
 TEST_F(PortalTest, EveryPageAsksAGuestOrAnEndedSessionToSignInAndShowsNoData) {
     TestUser user = sign_up(client, "Dana Reeve");
     std::string organisation = create_organisation(client, user, "Harbour Lane");
-    client.api("POST", "/settings", user.jwt,
-               nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
-                              {"settingValue", nlohmann::json::array({{{"id", "int-1"}, {"name", "Orders API"}, {"type", "rest"}}})}});
+    store_data_sources(client, user, organisation, nlohmann::json::array({{{"id", "int-1"}, {"name", "Orders API"}, {"type", "rest"}}}));
     Headers ended = cookie_of(user);
     ASSERT_EQ(client.v1("DELETE", "/v1/account/sessions/current", std::nullopt, user.session()).status, 204);
 
@@ -76,9 +81,7 @@ TEST_F(PortalTest, EveryPageAsksAGuestOrAnEndedSessionToSignInAndShowsNoData) {
 TEST_F(PortalTest, OutsideValuesAreEscaped) {
     TestUser user = sign_up(client, "<script>alert(1)</script>");
     std::string organisation = create_organisation(client, user, "\"><img src=x onerror=alert(2)>");
-    client.api("POST", "/settings", user.jwt,
-               nlohmann::json{{"userId", user.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
-                              {"settingValue", nlohmann::json::array({{{"id", "a/b\"c?d#e"}, {"name", "<b>Orders</b> & more"}, {"type", "rest"}}})}});
+    store_data_sources(client, user, organisation, nlohmann::json::array({{{"id", "a/b\"c?d#e"}, {"name", "<b>Orders</b> & more"}, {"type", "rest"}}}));
 
     Reply account = client.send("GET", "/portal", "", cookie_of(user));
     EXPECT_TRUE(has(account.text, "&lt;script&gt;alert(1)&lt;/script&gt;")) << account.text;
@@ -98,9 +101,7 @@ TEST_F(PortalTest, OutsideValuesAreEscaped) {
 TEST_F(PortalTest, UnknownPagesAndOtherWorkspacesDataSourcesAreNotFound) {
     TestUser owner = sign_up(client, "Owner");
     std::string organisation = create_organisation(client, owner, "Owner Co");
-    client.api("POST", "/settings", owner.jwt,
-               nlohmann::json{{"userId", owner.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
-                              {"settingValue", nlohmann::json::array({{{"id", "int-owner"}, {"name", "Owner ledger"}, {"type", "rest"}}})}});
+    store_data_sources(client, owner, organisation, nlohmann::json::array({{{"id", "int-owner"}, {"name", "Owner ledger"}, {"type", "rest"}}}));
     TestUser other = sign_up(client, "Other");
     create_organisation(client, other, "Other Co");
 
@@ -120,6 +121,39 @@ TEST_F(PortalTest, UnknownPagesAndOtherWorkspacesDataSourcesAreNotFound) {
     EXPECT_EQ(client.send("POST", "/portal/account", "{}", cookie_of(owner)).status, 405);
     // Paths that only start with the portal's name belong to the web deployment.
     EXPECT_TRUE(has(client.send("GET", "/portals").text, "<title>Halvex Agent</title>"));
+}
+
+TEST_F(PortalTest, TheDemoWorkspacesPagesListItsUsageConversationsInsightsAndDataSources) {
+    CompletedRun seeded = run_service_command({"--seed-demo", "--data", service.data_dir().string()});
+    ASSERT_EQ(seeded.exit_code, 0) << seeded.output;
+    std::smatch password;
+    ASSERT_TRUE(std::regex_search(seeded.output, password, std::regex("password: (\\S+)")));
+    Reply session = client.v1("POST", "/v1/account/sessions/email", nlohmann::json{{"email", "demo@halvex.local"}, {"password", password[1].str()}});
+    ASSERT_EQ(session.status, 201) << session.text;
+    std::string fallback = session.header("x-fallback-cookies");
+    Headers cookie = {{"Cookie", "a_session_" + project_id + "=" + nlohmann::json::parse(fallback)["a_session_" + project_id].get<std::string>()}};
+    std::string jwt = client.v1("POST", "/v1/account/jwts", nlohmann::json::object(), {{"X-Fallback-Cookies", fallback}}).body["jwt"];
+    ASSERT_EQ(client.api("POST", "/ai/chat", jwt, nlohmann::json{{"message", "How many orders did we have last month?"}, {"source", "halvex-agent"}}).status, 200);
+    ASSERT_EQ(client.api("POST", "/ai/insights/generate", jwt, nlohmann::json::object()).status, 200);
+
+    Reply account = client.send("GET", "/portal/account", "", cookie);
+    EXPECT_TRUE(std::regex_search(account.text, std::regex("<dd>[1-9][0-9,]* of 250,000 \\([0-9.]+%\\)</dd>"))) << account.text;
+    Reply conversations = client.send("GET", "/portal/ai", "", cookie);
+    EXPECT_TRUE(has(conversations.text, "<a href=\"/#/c/")) << conversations.text;
+
+    // Each listed insight and data source links to a page of its own.
+    std::smatch link;
+    Reply feed = client.send("GET", "/portal/ai-feed", "", cookie);
+    ASSERT_TRUE(std::regex_search(feed.text, link, std::regex("href=\"(/portal/ai-feed/[^\"]+)\""))) << feed.text;
+    Reply insight = client.send("GET", link[1].str(), "", cookie);
+    EXPECT_EQ(insight.status, 200);
+    EXPECT_TRUE(has(insight.text, "<dt>Times seen</dt><dd>1</dd>")) << insight.text;
+    Reply sources = client.send("GET", "/portal/data-sources", "", cookie);
+    ASSERT_TRUE(std::regex_search(sources.text, link, std::regex("href=\"(/portal/data-sources/[^\"]+)\""))) << sources.text;
+    Reply source = client.send("GET", link[1].str(), "", cookie);
+    EXPECT_EQ(source.status, 200);
+    EXPECT_TRUE(has(source.text, "its records come from an imported file")) << source.text;
+    EXPECT_TRUE(has(source.text, "href=\"/#/data\"")) << source.text;
 }
 
 TEST(PortalProfileTest, AProfileWithoutTheSettingServesNoPortalAndAWrongSettingStopsTheStart) {

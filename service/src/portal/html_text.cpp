@@ -46,6 +46,13 @@ std::string html_section(std::string_view heading, std::string_view inner_html) 
 
 std::string html_paragraph(std::string_view text) { return "<p>" + html_escape(text) + "</p>"; }
 
+std::string html_list(const std::vector<std::string>& items_html, std::string_view empty_text) {
+    if (items_html.empty()) return html_paragraph(empty_text);
+    std::string html = "<ul>";
+    for (const std::string& item : items_html) html += "<li>" + item + "</li>";
+    return html + "</ul>";
+}
+
 std::string html_facts(const std::vector<std::pair<std::string, std::string>>& facts) {
     std::string html = "<dl>";
     for (const auto& [label, value] : facts) html += "<dt>" + html_escape(label) + "</dt><dd>" + html_escape(value) + "</dd>";

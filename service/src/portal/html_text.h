@@ -23,6 +23,9 @@ std::string html_section(std::string_view heading, std::string_view inner_html);
 // <p>text</p>, escaped.
 std::string html_paragraph(std::string_view text);
 
+// A <ul> of the items (each markup), or a paragraph of `empty_text` when there are none.
+std::string html_list(const std::vector<std::string>& items_html, std::string_view empty_text);
+
 // A <dl> of (label, value) pairs, both escaped.
 std::string html_facts(const std::vector<std::pair<std::string, std::string>>& facts);
 

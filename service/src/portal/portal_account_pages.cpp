@@ -10,6 +10,8 @@ namespace halvex {
 
 namespace {
 
+constexpr std::size_t listed_documents = 100;
+
 std::string capitalised(std::string text) {
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     return text;
@@ -27,17 +29,16 @@ std::string organisation_line(const PortalViewer& viewer) {
 }  // namespace
 
 PortalPage portal_home_page(const PortalViewer& viewer, const std::string& portal_path) {
-    std::string pages = "<ul>";
+    std::vector<std::string> pages;
     for (const auto& [path, label] : {std::pair{"/account", "Plans & billing: your plan and this month's AI usage"},
                                       std::pair{"/ai", "AI conversations: the conversations you had with the agent"},
                                       std::pair{"/ai-feed", "AI Feed: the insights found in your workspace's data"},
                                       std::pair{"/ai-settings", "AI settings: your knowledge base and AI keys"},
                                       std::pair{"/data-sources", "Data sources: the files and systems of your workspace"}})
-        pages += "<li>" + html_link(portal_path + path, label) + "</li>";
-    pages += "</ul>";
+        pages.push_back(html_link(portal_path + path, label));
     return {200, "Halvex portal",
             html_section("Account", html_facts({{"Signed in as", signed_in_as(viewer)}, {"Workspace", organisation_line(viewer)}})) +
-                html_section("Pages", pages),
+                html_section("Pages", html_list(pages, "")),
             {{"Back to Halvex Agent", "/"}}};
 }
 
@@ -61,16 +62,10 @@ PortalPage account_page(const PortalViewer& viewer, const ServiceContext& contex
 
 PortalPage ai_settings_page(const PortalViewer& viewer, const ServiceContext& context) {
     std::string dataset_id = ensure_knowledge_dataset(context.documents, viewer.user_id);
-    auto documents = context.knowledge.list(viewer.user_id, dataset_id, 100);
-    std::string knowledge;
-    if (documents.empty()) {
-        knowledge = html_paragraph("Your knowledge base holds no documents yet. Add them on the Knowledge page of the app.");
-    } else {
-        knowledge = "<ul>";
-        for (const KnowledgeDocument& document : documents)
-            knowledge += "<li>" + html_escape(document.name) + " <span class=\"muted\">(" + html_escape(document.indexing_status) + ")</span></li>";
-        knowledge += "</ul>";
-    }
+    std::vector<std::string> documents;
+    for (const KnowledgeDocument& document : context.knowledge.list(viewer.user_id, dataset_id, listed_documents))
+        documents.push_back(html_escape(document.name) + " <span class=\"muted\">(" + html_escape(document.indexing_status) + ")</span>");
+    std::string knowledge = html_list(documents, "Your knowledge base holds no documents yet. Add them on the Knowledge page of the app.");
     return {200, "AI settings",
             html_section("Knowledge base", knowledge) +
                 html_section("AI keys", html_paragraph("Keys are provisioned centrally and used server-side; managing them is not "

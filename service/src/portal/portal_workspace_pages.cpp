@@ -35,33 +35,23 @@ std::string source_name(const nlohmann::json& entry) {
 PortalPage conversations_page(const PortalViewer& viewer, const ServiceContext& context) {
     ConversationFilter filter;
     filter.limit = listed_conversations;
-    auto conversations = context.conversations.list(viewer.user_id, filter);
-    std::string list;
-    if (conversations.empty()) {
-        list = html_paragraph("No conversations yet. Ask the agent a question in the app and it will be listed here.");
-    } else {
-        list = "<ul>";
-        for (const ConversationRecord& conversation : conversations)
-            list += "<li>" + html_link("/#/c/" + percent_encode(conversation.id), conversation.name.empty() ? "Untitled conversation" : conversation.name) +
-                    " <span class=\"muted\">" + day_of(conversation.updated_at) + "</span></li>";
-        list += "</ul>";
-    }
+    std::vector<std::string> items;
+    for (const ConversationRecord& conversation : context.conversations.list(viewer.user_id, filter))
+        items.push_back(html_link("/#/c/" + percent_encode(conversation.id), conversation.name.empty() ? "Untitled conversation" : conversation.name) +
+                        " <span class=\"muted\">" + day_of(conversation.updated_at) + "</span>");
+    std::string list = html_list(items, "No conversations yet. Ask the agent a question in the app and it will be listed here.");
     return {200, "AI conversations", html_section("Your latest conversations", list),
             {{"Back to the chat", "/"}, {"Open History", "/sessions"}}};
 }
 
 PortalPage feed_page(const PortalViewer& viewer, const ServiceContext& context, const std::string& portal_path) {
-    std::string list;
-    if (viewer.organisation_id.empty()) {
-        list = html_paragraph(no_workspace);
-    } else if (auto insights = context.insights.latest(viewer.organisation_id, listed_insights); insights.empty()) {
-        list = html_paragraph("No insights yet. Generate them from the AI Feed of the app.");
-    } else {
-        list = "<ul>";
-        for (const Insight& insight : insights)
-            list += "<li>" + html_link(portal_path + "/ai-feed/" + percent_encode(insight.id), insight.title) + " <span class=\"muted\">" + html_escape(insight.severity) +
-                    " · " + html_escape(insight.status) + " · " + day_of(insight.last_detected_at) + "</span></li>";
-        list += "</ul>";
+    std::string list = html_paragraph(no_workspace);
+    if (!viewer.organisation_id.empty()) {
+        std::vector<std::string> items;
+        for (const Insight& insight : context.insights.latest(viewer.organisation_id, listed_insights))
+            items.push_back(html_link(portal_path + "/ai-feed/" + percent_encode(insight.id), insight.title) + " <span class=\"muted\">" +
+                            html_escape(insight.severity) + " · " + html_escape(insight.status) + " · " + day_of(insight.last_detected_at) + "</span>");
+        list = html_list(items, "No insights yet. Generate them from the AI Feed of the app.");
     }
     return {200, "AI Feed", html_section("Insights of your workspace", list), {{"Back to the AI Feed", "/feed"}}};
 }
@@ -81,18 +71,13 @@ PortalPage insight_page(const PortalViewer& viewer, const ServiceContext& contex
 }
 
 PortalPage data_sources_page(const PortalViewer& viewer, const ServiceContext& context, const std::string& portal_path) {
-    std::string list;
-    auto sources = data_sources_of(viewer, context);
-    if (viewer.organisation_id.empty()) {
-        list = html_paragraph(no_workspace);
-    } else if (sources.empty()) {
-        list = html_paragraph("No data sources yet. Import a file or connect a system in the app.");
-    } else {
-        list = "<ul>";
-        for (const nlohmann::json& entry : sources)
-            list += "<li>" + html_link(portal_path + "/data-sources/" + percent_encode(text_member(entry, "id")), source_name(entry)) +
-                    " <span class=\"muted\">" + html_escape(text_member(entry, "type")) + "</span></li>";
-        list += "</ul>";
+    std::string list = html_paragraph(no_workspace);
+    if (!viewer.organisation_id.empty()) {
+        std::vector<std::string> items;
+        for (const nlohmann::json& entry : data_sources_of(viewer, context))
+            items.push_back(html_link(portal_path + "/data-sources/" + percent_encode(text_member(entry, "id")), source_name(entry)) +
+                            " <span class=\"muted\">" + html_escape(text_member(entry, "type")) + "</span>");
+        list = html_list(items, "No data sources yet. Import a file or connect a system in the app.");
     }
     return {200, "Data sources", html_section("Your workspace's data sources", list),
             {{"Back to Data", "/data"}, {"Open Integrations", "/integrations"}}};
@@ -108,15 +93,10 @@ PortalPage data_source_page(const PortalViewer& viewer, const ServiceContext& co
             {"Last sync", text_member(entry, "lastSyncAt").empty() ? "never" : text_member(entry, "lastSyncAt")},
         };
         if (std::string status = text_member(entry, "lastSyncStatus"); !status.empty()) facts.emplace_back("Last sync status", status);
-        std::string endpoints;
-        if (auto config = find_integration_config(nlohmann::json::array({entry}), integration_id); config && !config->endpoints.empty()) {
-            endpoints = "<ul>";
-            for (const IntegrationEndpoint& endpoint : config->endpoints) endpoints += "<li>" + html_escape(endpoint.display_name()) + "</li>";
-            endpoints += "</ul>";
-        } else {
-            endpoints = html_paragraph("No endpoints: its records come from an imported file.");
-        }
-        return {200, source_name(entry), html_section("Details", html_facts(facts)) + html_section("Endpoints", endpoints),
+        std::vector<std::string> endpoints;
+        if (auto config = find_integration_config(nlohmann::json::array({entry}), integration_id))
+            for (const IntegrationEndpoint& endpoint : config->endpoints) endpoints.push_back(html_escape(endpoint.display_name()));
+        return {200, source_name(entry), html_section("Details", html_facts(facts)) + html_section("Endpoints", html_list(endpoints, "No endpoints: its records come from an imported file.")),
                 {{"Back to Data", "/data"}}};
     }
     return not_found_page(portal_path + "/data-sources/" + integration_id, portal_path);
