@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/demo_session.h"
 #include "support/service_test.h"
 
 namespace halvex::test {
@@ -124,15 +125,9 @@ TEST_F(PortalTest, UnknownPagesAndOtherWorkspacesDataSourcesAreNotFound) {
 }
 
 TEST_F(PortalTest, TheDemoWorkspacesPagesListItsUsageConversationsInsightsAndDataSources) {
-    CompletedRun seeded = run_service_command({"--seed-demo", "--data", service.data_dir().string()});
-    ASSERT_EQ(seeded.exit_code, 0) << seeded.output;
-    std::smatch password;
-    ASSERT_TRUE(std::regex_search(seeded.output, password, std::regex("password: (\\S+)")));
-    Reply session = client.v1("POST", "/v1/account/sessions/email", nlohmann::json{{"email", "demo@halvex.local"}, {"password", password[1].str()}});
-    ASSERT_EQ(session.status, 201) << session.text;
-    std::string fallback = session.header("x-fallback-cookies");
-    Headers cookie = {{"Cookie", "a_session_" + project_id + "=" + nlohmann::json::parse(fallback)["a_session_" + project_id].get<std::string>()}};
-    std::string jwt = client.v1("POST", "/v1/account/jwts", nlohmann::json::object(), {{"X-Fallback-Cookies", fallback}}).body["jwt"];
+    DemoSession demo = sign_in_demo(client, service);
+    Headers cookie = demo.cookie();
+    const std::string& jwt = demo.jwt;
     ASSERT_EQ(client.api("POST", "/ai/chat", jwt, nlohmann::json{{"message", "How many orders did we have last month?"}, {"source", "halvex-agent"}}).status, 200);
     ASSERT_EQ(client.api("POST", "/ai/insights/generate", jwt, nlohmann::json::object()).status, 200);
 
