@@ -73,3 +73,35 @@ test('notification switches save at once, "Find my chat" links the one chat and 
   await run.page.getByRole('heading', { name: 'Profile' }).waitFor()
   assert.equal(await run.page.getByRole('textbox', { name: 'Telegram chat ID' }).inputValue(), '5150')
 })
+
+test('the local portal asks a guest to sign in, then shows the plan and usage behind "Plans & billing" with a link back', async () => {
+  // A browser of its own, signed in through the sign-in form as a person would: the portal reads the
+  // session cookie that sign-in leaves on the service's origin.
+  const page = await run.browser.newPage()
+  await page.goto(`${run.service.url}/portal/account`)
+  await page.getByRole('heading', { name: 'Sign in to continue' }).waitFor()
+  await page.getByRole('link', { name: 'Sign in to Halvex Agent' }).click()
+  await page.getByLabel('Email').fill(run.service.demo.email)
+  await page.getByLabel('Password').fill(run.service.demo.password)
+  await page.getByRole('checkbox', { name: "I'm not a robot" }).focus()
+  await page.keyboard.press('Space')
+  await page.getByText('Verified', { exact: true }).waitFor()
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click()
+
+  const [portal] = await Promise.all([
+    page.context().waitForEvent('page'),
+    page.getByRole('link', { name: 'Plans & billing' }).click(),
+  ])
+  await portal.getByRole('heading', { name: 'Plans & billing', level: 1 }).waitFor()
+  assert.equal(new URL(portal.url()).pathname, '/portal/account')
+  await portal.getByText(run.service.demo.email, { exact: false }).waitFor()
+  await portal.getByText('Free', { exact: true }).waitFor()
+  await portal.getByText(/^[\d,]+ of 250,000 \([\d.]+%\)$/).waitFor()
+  await portal.getByText('Billing and invoices are not available in the local deployment.').waitFor()
+
+  await portal.getByRole('link', { name: 'Back to Settings' }).click()
+  await portal.waitForURL(/\/#\/settings$/)
+  await portal.getByRole('heading', { name: 'Profile' }).waitFor()
+  await portal.close()
+  await page.close()
+})

@@ -13,6 +13,7 @@
 #include "app/site_policy.h"
 #include "http/http_server.h"
 #include "http/request_log.h"
+#include "portal/portal_settings.h"
 #include "seed/demo_workspace.h"
 #include "verification/human_check.h"
 
@@ -59,6 +60,9 @@ int serve(const Options& options, const DeployProfile& profile, ServiceState& st
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    auto portal_place = portal_settings(profile);
+    if (!portal_place) return fail(portal_place.error().message);
+
     // The dispatcher needs the bound port for the service's own origin, so it is created after bind.
     std::unique_ptr<RequestDispatcher> dispatcher;
     HttpServerSettings settings;
@@ -68,7 +72,10 @@ int serve(const Options& options, const DeployProfile& profile, ServiceState& st
         [](const HttpRequest& request, int status, double ms) { write_log_line(request_log_line(request, status, ms)); });
     auto port = server.bind();
     if (!port) return fail(port.error().message);
-    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port), StaticSite(options.static_dir, site_security_headers(profile)));
+    std::optional<PortalSite> portal;
+    if (*portal_place) portal.emplace(state.context(), **portal_place);
+    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port),
+                                                     StaticSite(options.static_dir, site_security_headers(profile)), std::move(portal));
 
     std::thread signal_waiter([&server, stop_signals] {
         int received = 0;

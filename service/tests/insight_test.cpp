@@ -1,8 +1,8 @@
 #include <map>
-#include <regex>
 
 #include "core/clock.h"
 #include "insights/insight_detector.h"
+#include "support/demo_session.h"
 #include "support/service_test.h"
 
 namespace halvex::test {
@@ -95,16 +95,7 @@ TEST(InsightRulesTest, FindOnlyWhatTheRecordsShow) {
 class InsightApiTest : public ServiceTest {
 protected:
     // Seeds the demo workspace into the running service's data folder and signs its user in.
-    void sign_in_demo() {
-        CompletedRun seeded = run_service_command({"--seed-demo", "--data", service.data_dir().string()});
-        ASSERT_EQ(seeded.exit_code, 0) << seeded.output;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(seeded.output, match, std::regex("password: (\\S+)")));
-        Reply session = client.v1("POST", "/v1/account/sessions/email", nlohmann::json{{"email", "demo@halvex.local"}, {"password", match[1].str()}});
-        ASSERT_EQ(session.status, 201) << session.text;
-        demo_jwt = client.v1("POST", "/v1/account/jwts", nlohmann::json::object(), {{"X-Fallback-Cookies", session.header("x-fallback-cookies")}})
-                       .body["jwt"];
-    }
+    void sign_in_demo() { demo_jwt = test::sign_in_demo(client, service).jwt; }
 
     std::string demo_jwt;
 };

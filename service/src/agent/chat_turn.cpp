@@ -71,8 +71,9 @@ public:
                                 {"totalTokens", prompt_tokens + completion_tokens},
                                 {"elapsedMs", now - m_started_ms}};
         ConversationExchange outcome{m_turn.question, m_answer, sources, usage, rich_response, now, status};
-        m_records.conversations.finish_exchange(m_exchange, outcome);
+        // Counted before the outcome is stored: whoever sees the finished exchange also sees its tokens.
         m_records.usage.add_tokens(UsageStore::account_of(m_turn.organisation_id, m_turn.user_id), prompt_tokens + completion_tokens, now);
+        m_records.conversations.finish_exchange(m_exchange, outcome);
         m_finished = true;
         return usage;
     }

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "datasets/organisation_records.h"
+#include "usage/organisation_usage.h"
 #include "usage/usage_summary.h"
 
 namespace halvex {
@@ -41,12 +42,6 @@ int max_iterations_of(const nlohmann::json& agent_settings) {
     return static_cast<int>(std::clamp(steps, 1.0, 12.0));
 }
 
-nlohmann::json usage_of(const ServiceContext& context, const std::string& organisation_id) {
-    auto organisation = context.documents.get("organisations", organisation_id, {"$id", {organisation_id}});
-    Plan plan = plan_named(organisation ? text_member(organisation->data, "plan") : "");
-    return usage_summary(plan, context.usage.tokens_used(organisation_id, utc_month(now_ms())));
-}
-
 // Keeps the analyst's report for the user and notes it in the action log.
 void save_report(const ServiceContext& context, const std::string& user_id, const std::string& organisation_id, const nlohmann::json& report) {
     SavedReport saved = context.reports.save({"", user_id, organisation_id, text_member(report, "title"), text_member(report, "period"), report.dump(), 0});
@@ -61,7 +56,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
         },
         [&context, caller, organisation_id] { return organisation_setting(context, caller, organisation_id, "workspace_context"); },
         [&context, organisation_id] {
-            return organisation_id.empty() ? usage_summary(plan_named(""), 0) : usage_of(context, organisation_id);
+            return organisation_id.empty() ? usage_summary(plan_named(""), 0) : current_usage(context.documents, context.usage, organisation_id);
         },
         [&context, user_id = caller.user_id, organisation_id](const nlohmann::json& report) { save_report(context, user_id, organisation_id, report); },
         [&context, user_id = caller.user_id](const std::string& question) { return cited_knowledge_documents(context.knowledge, user_id, question); },
@@ -100,7 +95,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
         if (!turn.conversation) return reply_api_error(response, 404, "Conversation not found.");
     }
     if (!turn.organisation_id.empty()) {
-        nlohmann::json usage = usage_of(context, turn.organisation_id);
+        nlohmann::json usage = current_usage(context.documents, context.usage, turn.organisation_id);
         if (usage.value("throttled", false))
             return response.set_json(402, {{"error", "Your AI credits for this month are used up."}, {"code", "AI_CREDITS_EXHAUSTED"}});
         turn.max_iterations = max_iterations_of(organisation_setting(context, caller, turn.organisation_id, "agent_settings"));

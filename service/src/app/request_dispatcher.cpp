@@ -28,8 +28,9 @@ Error status_error(int status) {
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std::string> allowed_origins, StaticSite site)
-    : m_context(context), m_cors(std::move(allowed_origins)), m_site(std::move(site)) {
+RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std::string> allowed_origins, StaticSite site,
+                                     std::optional<PortalSite> portal)
+    : m_context(context), m_cors(std::move(allowed_origins)), m_site(std::move(site)), m_portal(std::move(portal)) {
     register_account_routes(m_router, context);
     register_document_routes(m_router, context);
     register_settings_routes(m_router, context);
@@ -67,6 +68,8 @@ void RequestDispatcher::handle(HttpRequest& request, HttpResponse& response, int
     Area area = area_of(request.path);
     if (rejected_status != 0) {
         reply_error(area, response, status_error(rejected_status));
+    } else if (area == Area::site && m_portal && m_portal->handles(request.path)) {
+        return m_portal->serve(request, response);
     } else if (area == Area::site) {
         if (request.method == "GET" || request.method == "HEAD")
             m_site.serve(request, response);

@@ -4,7 +4,7 @@ import { cx } from '../ui/class-names'
 import { ErrorBox } from '../ui/ErrorBox'
 import { AuthShell } from './AuthShell'
 import { createWorkspace } from './create-workspace'
-import { errorMessage } from './error-message'
+import { errorMessage } from '../core/error-message'
 import { OnboardingStep } from './OnboardingStep'
 
 const FIELD_CLASSES = cx(

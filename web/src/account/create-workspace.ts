@@ -2,7 +2,7 @@ import { ID } from 'appwrite'
 import { appwriteAccount, appwriteDatabases } from '../core/appwrite'
 import { setSetting } from '../core/api'
 import { DATABASE_ID } from '../core/settings'
-import { findMembership, ORGANISATIONS, USER_ORGANISATIONS } from './memberships'
+import { findMembership, ORGANISATIONS, USER_ORGANISATIONS } from '../core/memberships'
 import { organisationDocument, ownerMembershipDocument, workspaceContext } from './workspace-documents'
 
 function storeWorkspaceContext(organisationId: string, companyName: string, description: string): Promise<void> {

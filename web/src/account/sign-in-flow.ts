@@ -2,7 +2,7 @@ import { appwriteAccount } from '../core/appwrite'
 import { apiPost, clearAuthCache } from '../core/api'
 import { resetIdentityCache } from '../core/identity'
 import { rememberSignedInAccount } from '../shell/signed-in-marker'
-import { findMembership } from './memberships'
+import { findMembership } from '../core/memberships'
 
 export type SignInMode = 'sign-in' | 'create'
 

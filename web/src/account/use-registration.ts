@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
-import { errorMessage } from './error-message'
+import { errorMessage } from '../core/error-message'
 import { humanVerificationRequired } from './human-verification'
 import { sendRegistrationMessage, type CompletedRegistration } from './registration-api'
 import { startRequestBody, transcriptAnswer, type TranscriptEntry } from './registration-rules'

@@ -1,5 +1,5 @@
 import { ExternalLink } from 'lucide-react'
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import { RichResultPanel } from '../reports/RichResultPanel'
 import type { ChatMessage } from './chat-message'
 import { CopyButton } from './CopyButton'
@@ -31,7 +31,7 @@ export function AnswerFooter({ message }: { message: ChatMessage }) {
       {message.richResponse && <RichResultPanel result={message.richResponse} />}
       <div className="flex items-center gap-1 text-xs text-muted-foreground">
         <CopyButton text={message.content} />
-        <a href={`${PORTAL_URL}/ai`} target="_blank" rel="noreferrer" title="Open in portal" aria-label="Open in portal" className={ACTION_CLASSES}>
+        <a href={portalUrl('/ai')} target="_blank" rel="noreferrer" title="Open in portal" aria-label="Open in portal" className={ACTION_CLASSES}>
           <ExternalLink aria-hidden="true" className="size-3.5" />
         </a>
         {details && <span className="ml-1 tabular-nums">{details}</span>}

@@ -1,3 +1,5 @@
+import { isRecord } from './json-fields'
+
 /** One condition of an answer's query, columns by name. */
 export interface AnswerQueryFilter {
   column: string
@@ -74,10 +76,6 @@ function listOf(items: readonly (string | number)[] | undefined, joiner = 'and')
 
 function readable(column: string): string {
   return column.replace(/[_-]+/g, ' ')
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 /** The query member of a structured result, when it has the shape of one. */

@@ -41,7 +41,7 @@ export function unfinishedAnswer(receivedText: string): ChatMessage {
  * The message for a failed or stopped request: text that arrived before a stop stays as the
  * answer; otherwise a notice with a hint for unreachable APIs and exhausted credits.
  */
-export function failedAnswer(message: string, code: string | undefined, receivedText: string, portalUrl: string): ChatMessage {
+export function failedAnswer(message: string, code: string | undefined, receivedText: string, accountUrl: string): ChatMessage {
   if (code === 'ABORTED') {
     const kept = receivedText.trim() === '' ? '' : stripReasoning(receivedText)
     if (kept !== '') return { role: 'assistant', content: kept, status: 'stopped' }
@@ -50,7 +50,7 @@ export function failedAnswer(message: string, code: string | undefined, received
   let content = `**Error:** ${message}`
   if (code === 'NETWORK') content += `\n\n${NETWORK_HINT}`
   if (code === 'AI_CREDITS_EXHAUSTED') {
-    content += `\n\nYour AI credits are exhausted. [Upgrade your plan](${portalUrl}/account) to continue.`
+    content += `\n\nYour AI credits are exhausted. [Upgrade your plan](${accountUrl}) to continue.`
   }
   return { role: 'assistant', content, error: true }
 }

@@ -1,9 +1,8 @@
-/** Small readers for JSON records whose members may be missing or of any type. */
-export type Fields = Record<string, unknown>
+import { isRecord, type JsonRecord } from '../core/json-record'
 
-export function isRecord(value: unknown): value is Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
-}
+/** Small readers for JSON records whose members may be missing or of any type. */
+export type Fields = JsonRecord
+export { isRecord }
 
 /** A string, number or boolean as text; anything else (objects included) gives undefined. */
 export function asText(value: unknown): string | undefined {

@@ -72,34 +72,29 @@ export function useAgentRun() {
           if (!finished) handler(...args)
         }
 
-      try {
-        await streamAgentChat(
-          { ...request, signal: controller.signal },
-          {
-            onThinking: whileRunning(() => dispatch({ type: 'thinking' })),
-            onToolStart: whileRunning((tool) => dispatch({ type: 'toolStart', tool })),
-            onToolComplete: whileRunning((tool) => dispatch({ type: 'toolComplete', tool })),
-            onPlan: whileRunning((plan) => dispatch({ type: 'plan', plan })),
-            onProgress: whileRunning((progress) => dispatch({ type: 'progress', progress })),
-            onFinding: whileRunning((finding) => dispatch({ type: 'finding', finding })),
-            onEvent: whileRunning((type, event) => {
-              if (type === 'interaction.required') outcome.asked(event)
-              if (type === 'conversation.started' && typeof event.conversationId === 'string' && event.conversationId !== '') {
-                outcome.started(event.conversationId)
-              }
-            }),
-            onToken: whileRunning((text) => {
-              if (liveText.received() === '') dispatch({ type: 'text' })
-              liveText.append(text)
-            }),
-            onComplete: (completion) => end((receivedText) => outcome.completed(completion, receivedText)),
-            onError: (message, code) => end((receivedText) => outcome.failed(message, code, receivedText)),
-          },
-        )
-      } catch (error) {
-        const message = error instanceof Error && error.message ? error.message : 'The request failed'
-        end((receivedText) => outcome.failed(message, undefined, receivedText))
-      }
+      await streamAgentChat(
+        { ...request, signal: controller.signal },
+        {
+          onThinking: whileRunning(() => dispatch({ type: 'thinking' })),
+          onToolStart: whileRunning((tool) => dispatch({ type: 'toolStart', tool })),
+          onToolComplete: whileRunning((tool) => dispatch({ type: 'toolComplete', tool })),
+          onPlan: whileRunning((plan) => dispatch({ type: 'plan', plan })),
+          onProgress: whileRunning((progress) => dispatch({ type: 'progress', progress })),
+          onFinding: whileRunning((finding) => dispatch({ type: 'finding', finding })),
+          onEvent: whileRunning((type, event) => {
+            if (type === 'interaction.required') outcome.asked(event)
+            if (type === 'conversation.started' && typeof event.conversationId === 'string' && event.conversationId !== '') {
+              outcome.started(event.conversationId)
+            }
+          }),
+          onToken: whileRunning((text) => {
+            if (liveText.received() === '') dispatch({ type: 'text' })
+            liveText.append(text)
+          }),
+          onComplete: (completion) => end((receivedText) => outcome.completed(completion, receivedText)),
+          onError: (message, code) => end((receivedText) => outcome.failed(message, code, receivedText)),
+        },
+      )
       end(outcome.unfinished)
     },
     [liveText],

@@ -1,6 +1,6 @@
 import { startTransition, useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
-import { PORTAL_URL } from '../core/settings'
+import { PORTAL_ACCOUNT_URL } from '../shell/portal'
 import type { AgentCompletion, AgentMode } from './agent-chat-types'
 import { lastInteraction, toPendingInteraction, type PendingInteraction } from './agent-interaction'
 import { CHAT_SOURCE, CHAT_WORKSPACE_ID } from './chat-constants'
@@ -180,7 +180,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
         completed,
         failed: (message, code, receivedText) => {
           latest.current.gate.failed(latest.current.conversationId)
-          append(failedAnswer(message, code, receivedText, PORTAL_URL))
+          append(failedAnswer(message, code, receivedText, PORTAL_ACCOUNT_URL))
           // The server keeps what arrived; this tells it that the user stopped it.
           if (code === 'ABORTED' && storedIn) markConversationStopped(storedIn).catch(() => undefined)
         },

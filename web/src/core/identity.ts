@@ -1,6 +1,5 @@
-import { Query } from 'appwrite'
-import { appwriteAccount, appwriteDatabases } from './appwrite'
-import { DATABASE_ID } from './settings'
+import { appwriteAccount } from './appwrite'
+import { findMembership } from './memberships'
 
 /** Who is signed in and to which organisation they belong, as cached. */
 export interface Identity {
@@ -28,11 +27,7 @@ let cached: Identity | null = null
 /** The organisation of the user's first membership the server lists; nothing on any failure. */
 async function lookupOrganisation(userId: string): Promise<string | undefined> {
   try {
-    const { documents } = await appwriteDatabases.listDocuments(DATABASE_ID, 'user_organisations', [
-      Query.equal('user_id', userId),
-      Query.limit(1),
-    ])
-    const organisationId: unknown = documents[0]?.organisation_id
+    const organisationId: unknown = (await findMembership(userId))?.organisation_id
     return typeof organisationId === 'string' && organisationId !== '' ? organisationId : undefined
   } catch {
     return undefined

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from 'react'
 import { useNavigate } from 'react-router'
+import { errorMessage } from '../core/error-message'
 import { getOrganisationId } from '../core/identity'
 import { FeedCountTiles } from './FeedCountTiles'
 import { FeedEmptyState } from './FeedEmptyState'
@@ -11,11 +12,6 @@ import { generateInsights, investigateInsight, investigationRoute, loadFeedInsig
 import { countFeedInsights, filterFeedTab, sortInsightsNewestFirst, type FeedTab } from './feed-rules'
 import { insightKey, type Insight } from './insight'
 import { markInsightsRead } from './insight-storage'
-
-/** The error's own message, else the action's fixed text. */
-function errorMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
 
 /** Marks everything the page shows as read, which clears the layout's unread badge. */
 async function markLoadedInsightsRead(insights: Insight[]): Promise<void> {

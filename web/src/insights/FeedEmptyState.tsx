@@ -1,5 +1,5 @@
 import { Inbox } from 'lucide-react'
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import type { FeedTab } from './feed-rules'
 
 export function FeedEmptyState({ tab }: { tab: FeedTab }) {
@@ -16,7 +16,7 @@ export function FeedEmptyState({ tab }: { tab: FeedTab }) {
       {!closed && (
         <a
           className="mt-4 text-sm font-medium text-primary hover:underline"
-          href={`${PORTAL_URL}/ai-feed`}
+          href={portalUrl('/ai-feed')}
           target="_blank"
           rel="noreferrer"
         >

@@ -1,5 +1,7 @@
 import { ExternalLink, RefreshCw, Sparkles } from 'lucide-react'
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
+import { Button } from '../ui/Button'
+import { buttonClasses } from '../ui/button-classes'
 
 interface FeedHeaderProps {
   loading: boolean
@@ -7,10 +9,6 @@ interface FeedHeaderProps {
   onGenerate: () => void
   onRefresh: () => void
 }
-
-const actionClass =
-  'inline-flex items-center gap-2 rounded-md border border-border px-3 py-1.5 text-sm font-medium ' +
-  'hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:pointer-events-none disabled:opacity-50'
 
 export function FeedHeader({ loading, generating, onGenerate, onRefresh }: FeedHeaderProps) {
   return (
@@ -22,21 +20,15 @@ export function FeedHeader({ loading, generating, onGenerate, onRefresh }: FeedH
         </p>
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <button
-          type="button"
-          className={`${actionClass} border-primary bg-primary text-primary-foreground hover:bg-primary/90`}
-          title="Run a server-side feed generation now"
-          disabled={generating || loading}
-          onClick={onGenerate}
-        >
+        <Button size="sm" title="Run a server-side feed generation now" disabled={generating || loading} onClick={onGenerate}>
           <Sparkles className="size-4" aria-hidden />
           {generating ? 'Generating...' : 'Generate'}
-        </button>
-        <button type="button" className={actionClass} disabled={loading} onClick={onRefresh}>
+        </Button>
+        <Button variant="outline" size="sm" disabled={loading} onClick={onRefresh}>
           <RefreshCw className={`size-4 ${loading ? 'animate-spin' : ''}`} aria-hidden />
           Refresh
-        </button>
-        <a className={actionClass} href={`${PORTAL_URL}/ai-feed`} target="_blank" rel="noreferrer">
+        </Button>
+        <a className={buttonClasses('outline', 'sm')} href={portalUrl('/ai-feed')} target="_blank" rel="noreferrer">
           <ExternalLink className="size-4" aria-hidden />
           Portal feed
         </a>

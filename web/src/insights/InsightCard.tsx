@@ -1,5 +1,6 @@
 import { Bot, ExternalLink } from 'lucide-react'
-import { PORTAL_URL } from '../core/settings'
+import { Button } from '../ui/Button'
+import { buttonClasses } from '../ui/button-classes'
 import { isOpenInsight, type Insight } from './insight'
 import {
   evidenceWhy,
@@ -14,10 +15,6 @@ interface InsightCardProps {
   insight: Insight
   onInvestigate: (insight: Insight) => void
 }
-
-const actionClass =
-  'inline-flex items-center gap-1.5 rounded-md border border-border bg-background px-3 py-1.5 text-sm font-medium ' +
-  'hover:bg-accent focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring'
 
 export function InsightCard({ insight, onInvestigate }: InsightCardProps) {
   const style = severityStyle(insight.severity)
@@ -63,14 +60,14 @@ export function InsightCard({ insight, onInvestigate }: InsightCardProps) {
       )}
 
       <div className="mt-4 flex flex-wrap gap-2">
-        <button type="button" className={actionClass} onClick={() => onInvestigate(insight)}>
+        <Button variant="outline" size="sm" onClick={() => onInvestigate(insight)}>
           <Bot className="size-4" aria-hidden />
           Investigate with agent
-        </button>
+        </Button>
         {insight.verification_link && (
           <a
-            className={actionClass}
-            href={verificationUrl(insight.verification_link, PORTAL_URL)}
+            className={buttonClasses('outline', 'sm')}
+            href={verificationUrl(insight.verification_link)}
             target="_blank"
             rel="noreferrer"
           >

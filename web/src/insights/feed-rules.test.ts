@@ -112,7 +112,8 @@ describe('card details', () => {
     ['https://shop.example/orders/1', 'https://shop.example/orders/1'],
     ['HTTP://shop.example/x', 'HTTP://shop.example/x'],
     ['/data-sources/42', 'https://portal.example/data-sources/42'],
-    ['javascript:alert(1)', 'https://portal.example' + 'javascript:alert(1)'],
+    ['javascript:alert(1)', 'https://portal.example/javascript:alert(1)'],
+    ['data-sources', 'https://portal.example/data-sources'],
   ])('verification link %j', (link, url) => {
     expect(verificationUrl(link, 'https://portal.example')).toBe(url)
   })

@@ -1,5 +1,6 @@
+import { asRecord } from '../core/json-record'
+import { portalUrl } from '../shell/portal'
 import { isOpenInsight, type Insight } from './insight'
-import { asJsonObject } from './json-object'
 
 export type FeedTab = 'open' | 'all' | 'closed'
 
@@ -85,11 +86,11 @@ export function evidenceWhy(insight: Insight): string {
   } catch {
     return ''
   }
-  const why = asJsonObject(evidence).whyGenerated
+  const why = asRecord(evidence).whyGenerated
   return typeof why === 'string' ? why : ''
 }
 
 /** An absolute web address as it is; anything else is a path below the portal. */
-export function verificationUrl(link: string, portalUrl: string): string {
-  return /^https?:\/\//i.test(link) ? link : portalUrl + link
+export function verificationUrl(link: string, portalBase?: string): string {
+  return /^https?:\/\//i.test(link) ? link : portalUrl(link, portalBase)
 }

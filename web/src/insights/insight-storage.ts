@@ -1,5 +1,5 @@
 import { insightKey, isOpenInsight, type Insight } from './insight'
-import { isJsonObject } from './json-object'
+import { isRecord } from '../core/json-record'
 
 /** Insight key → ISO date-time. */
 export type InsightTimeMap = Record<string, string>
@@ -16,7 +16,7 @@ function loadMap(key: string): InsightTimeMap {
     const text = localStorage.getItem(key)
     if (text === null) return {}
     const parsed: unknown = JSON.parse(text)
-    return isJsonObject(parsed) ? (parsed as InsightTimeMap) : {}
+    return isRecord(parsed) ? (parsed as InsightTimeMap) : {}
   } catch {
     return {}
   }

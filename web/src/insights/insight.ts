@@ -1,4 +1,4 @@
-import { isJsonObject } from './json-object'
+import { isRecord } from '../core/json-record'
 
 /** An insight as the server sends it; every field may be absent and other fields are ignored. */
 export interface Insight {
@@ -60,6 +60,6 @@ export function parseInsightList(response: unknown): Insight[] {
   if (!Array.isArray(list)) return []
   return list.filter(
     (entry: unknown): entry is Insight =>
-      isJsonObject(entry) && nonEmpty(entry.title),
+      isRecord(entry) && nonEmpty(entry.title),
   )
 }

@@ -1,6 +1,6 @@
 import { apiGet, apiPost } from '../core/api'
 import { normalizeNotificationPreferences, type NotificationPreferences } from './notification-preferences'
-import { asJsonObject } from './json-object'
+import { asRecord } from '../core/json-record'
 
 /** Which delivery channels the server has configured, with the user's stored preferences. */
 export interface NotificationChannelStatus {
@@ -43,8 +43,8 @@ function optionalText(value: unknown): string | undefined {
 }
 
 export function parseChannelStatus(response: unknown): NotificationChannelStatus {
-  const body = asJsonObject(response)
-  const channels = asJsonObject(body.channels)
+  const body = asRecord(response)
+  const channels = asRecord(body.channels)
   return {
     preferences: normalizeNotificationPreferences(body.preferences),
     email: channels.email === true,
@@ -54,12 +54,12 @@ export function parseChannelStatus(response: unknown): NotificationChannelStatus
 }
 
 export function parseChannelReply(response: unknown): ChannelReply {
-  const body = asJsonObject(response)
+  const body = asRecord(response)
   return { ok: body.ok === true, error: optionalText(body.error) }
 }
 
 function parseTelegramChat(entry: unknown): TelegramChat | null {
-  const chat = asJsonObject(entry)
+  const chat = asRecord(entry)
   if (typeof chat.id !== 'string' && typeof chat.id !== 'number') return null
   return {
     id: chat.id,
@@ -69,7 +69,7 @@ function parseTelegramChat(entry: unknown): TelegramChat | null {
 }
 
 export function parseTelegramChatsReply(response: unknown): TelegramChatsReply {
-  const chats = asJsonObject(response).chats
+  const chats = asRecord(response).chats
   return {
     ...parseChannelReply(response),
     chats: Array.isArray(chats) ? chats.map(parseTelegramChat).filter((chat) => chat !== null) : [],
@@ -77,7 +77,7 @@ export function parseTelegramChatsReply(response: unknown): TelegramChatsReply {
 }
 
 export function parseDigestReply(response: unknown): DigestReply {
-  const body = asJsonObject(response)
+  const body = asRecord(response)
   return {
     sent: typeof body.sent === 'number' ? body.sent : 0,
     errors: Array.isArray(body.errors) ? body.errors.map(String) : [],

@@ -1,4 +1,4 @@
-import { asJsonObject } from './json-object'
+import { asRecord } from '../core/json-record'
 /** Lowest severity that raises an alert. */
 export type MinSeverity = 'low' | 'medium' | 'high'
 
@@ -42,9 +42,9 @@ function asMinSeverity(value: unknown): MinSeverity {
  * top-level `emailDigest` flag also turns the email channel on.
  */
 export function normalizeNotificationPreferences(value: unknown): NotificationPreferences {
-  const stored = asJsonObject(value)
-  const email = asJsonObject(stored.email)
-  const telegram = asJsonObject(stored.telegram)
+  const stored = asRecord(value)
+  const email = asRecord(stored.email)
+  const telegram = asRecord(stored.telegram)
   return {
     proactive: stored.proactive !== false,
     native: stored.native !== false,

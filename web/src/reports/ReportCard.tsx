@@ -1,10 +1,11 @@
 import { Download, Eye, Trash2 } from 'lucide-react'
+import { Button } from '../ui/Button'
 import { Card } from '../ui/Card'
 import { Spinner } from '../ui/Spinner'
 import { reportExcerpt, reportTime } from './report-records'
 import type { Report } from './report-types'
 
-const ICON_BUTTON = 'inline-flex size-8 items-center justify-center rounded-md text-muted-foreground hover:bg-accent hover:text-foreground disabled:opacity-50'
+const ICON_BUTTON = 'text-muted-foreground hover:text-foreground'
 
 interface ReportCardProps {
   report: Report
@@ -26,15 +27,15 @@ export function ReportCard({ report, deleting, onView, onDownload, onDelete }: R
           </p>
         </div>
         <div className="flex shrink-0 gap-1">
-          <button type="button" className={ICON_BUTTON} title="View report" aria-label="View report" onClick={onView}>
+          <Button variant="ghost" size="icon" className={ICON_BUTTON} title="View report" aria-label="View report" onClick={onView}>
             <Eye aria-hidden="true" className="size-4" />
-          </button>
-          <button type="button" className={ICON_BUTTON} title="Download Markdown" aria-label="Download Markdown" onClick={onDownload}>
+          </Button>
+          <Button variant="ghost" size="icon" className={ICON_BUTTON} title="Download Markdown" aria-label="Download Markdown" onClick={onDownload}>
             <Download aria-hidden="true" className="size-4" />
-          </button>
-          <button type="button" className={ICON_BUTTON} title="Delete report" aria-label="Delete report" disabled={deleting} onClick={onDelete}>
+          </Button>
+          <Button variant="ghost" size="icon" className={ICON_BUTTON} title="Delete report" aria-label="Delete report" disabled={deleting} onClick={onDelete}>
             {deleting ? <Spinner /> : <Trash2 aria-hidden="true" className="size-4" />}
-          </button>
+          </Button>
         </div>
       </div>
       <p className="line-clamp-3 text-sm text-muted-foreground">{reportExcerpt(report.content)}</p>

@@ -1,4 +1,5 @@
 import { Download, X } from 'lucide-react'
+import { Button } from '../ui/Button'
 import { MarkdownText } from '../ui/MarkdownText'
 import { reportTime } from './report-records'
 import type { Report } from './report-types'
@@ -20,13 +21,13 @@ export function ReportViewer({ report, onClose, onDownload }: { report: Report; 
             <p className="text-xs text-muted-foreground">{reportTime(report)}</p>
           </div>
           <div className="flex shrink-0 gap-1">
-            <button type="button" className="inline-flex items-center gap-1 rounded-md border border-border px-2 py-1 text-sm hover:bg-accent" onClick={onDownload}>
+            <Button variant="outline" size="sm" onClick={onDownload}>
               <Download aria-hidden="true" className="size-4" />
               Markdown
-            </button>
-            <button type="button" aria-label="Close" className="inline-flex size-8 items-center justify-center rounded-md hover:bg-accent" onClick={onClose}>
+            </Button>
+            <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose}>
               <X aria-hidden="true" className="size-4" />
-            </button>
+            </Button>
           </div>
         </header>
         <div className="overflow-y-auto p-4">

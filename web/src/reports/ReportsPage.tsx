@@ -1,6 +1,7 @@
 import { FileText, RefreshCw, Sparkles, TriangleAlert } from 'lucide-react'
 import { useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
+import { Button } from '../ui/Button'
 import { downloadText } from '../ui/table-export'
 import { ReportCard } from './ReportCard'
 import { ReportViewer } from './ReportViewer'
@@ -11,7 +12,6 @@ import { deleteReport, loadReports } from './reports-api'
 const CREATE_REPORT_QUESTION =
   'Create a business report from my live workspace data. First inspect the available sources and decide the most useful metrics, trends, anomalies, and recommendations. Show the report in chat and save it to Reports when complete. Ask me a concise question only if you need a decision before proceeding.'
 
-const ACTION = 'inline-flex items-center gap-2 rounded-md border border-border px-3 py-1.5 text-sm font-medium hover:bg-accent disabled:opacity-50'
 
 function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback
@@ -76,18 +76,14 @@ export function ReportsPage() {
           <p className="mt-1 text-sm text-muted-foreground">Review saved reports or ask Halvex to create one in chat.</p>
         </div>
         <div className="flex gap-2">
-          <button type="button" className={ACTION} disabled={loading} onClick={load}>
+          <Button variant="outline" size="sm" disabled={loading} onClick={load}>
             <RefreshCw aria-hidden="true" className={`size-4 ${loading ? 'animate-spin' : ''}`} />
             Refresh
-          </button>
-          <button
-            type="button"
-            className={`${ACTION} border-primary bg-primary text-primary-foreground hover:bg-primary/90`}
-            onClick={() => navigate(`/?q=${encodeURIComponent(CREATE_REPORT_QUESTION)}`)}
-          >
+          </Button>
+          <Button size="sm" onClick={() => navigate(`/?q=${encodeURIComponent(CREATE_REPORT_QUESTION)}`)}>
             <Sparkles aria-hidden="true" className="size-4" />
             Create with Halvex
-          </button>
+          </Button>
         </div>
       </header>
       {error && (

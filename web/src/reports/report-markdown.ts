@@ -1,4 +1,5 @@
-import { displayText, firstPresent, isRecord } from './report-types'
+import { isRecord } from '../core/json-record'
+import { displayText, firstPresent } from './report-types'
 
 const MAX_TABLE_ROWS = 100
 const MAX_LIST_ENTRIES = 20

@@ -1,6 +1,7 @@
+import { isRecord } from '../core/json-record'
 import { fileNameFromTitle } from '../ui/file-name'
 import { reportToMarkdown } from './report-markdown'
-import { displayText, firstPresent, isRecord, type Report } from './report-types'
+import { displayText, firstPresent, type Report } from './report-types'
 
 /** A listed report document as the page holds it. */
 export function reportFromDocument(document: Record<string, unknown>, now: () => string = () => new Date().toISOString()): Report {

@@ -36,10 +36,6 @@ export interface Report {
   legacy?: boolean
 }
 
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
-}
-
 /** The first member that holds a value other than undefined and null. */
 export function firstPresent(record: Record<string, unknown>, keys: readonly string[]): unknown {
   for (const key of keys) {

@@ -1,4 +1,5 @@
-import { displayText, firstPresent, isRecord, type ReportComponent, type StructuredResult } from './report-types'
+import { isRecord } from '../core/json-record'
+import { displayText, firstPresent, type ReportComponent, type StructuredResult } from './report-types'
 
 const MAX_METRICS = 8
 const MAX_NOTES = 4

@@ -1,5 +1,6 @@
 import { RefreshCw } from 'lucide-react'
 import { useState } from 'react'
+import { Button } from '../ui/Button'
 import { SettingsSection } from './SettingsSection'
 import { loadAuditEntries, type AuditEntry } from './settings-load'
 import { auditActionText, auditFailed, errorText, failure, type Banner } from './settings-rules'
@@ -26,10 +27,10 @@ export function ActionLogSection({ entries: initial, onBanner }: { entries: Audi
   }
 
   const refreshButton = (
-    <button type="button" disabled={loading} onClick={() => void refresh()} className="inline-flex items-center gap-1 rounded-md border border-border px-2 py-1 text-sm hover:bg-accent disabled:opacity-50">
+    <Button variant="outline" size="sm" disabled={loading} onClick={() => void refresh()}>
       <RefreshCw aria-hidden="true" className={`size-4 ${loading ? 'animate-spin' : ''}`} />
       Refresh
-    </button>
+    </Button>
   )
 
   return (

@@ -1,4 +1,4 @@
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import { SettingsSection } from './SettingsSection'
 import type { KnowledgeKeys } from './settings-load'
 import { maskedKey } from './settings-rules'
@@ -25,7 +25,7 @@ export function KnowledgeKeysSection({ keys }: { keys: KnowledgeKeys | null }) {
       ) : (
         <p className="text-sm text-muted-foreground">No knowledge keys are provisioned for this account yet.</p>
       )}
-      <a href={`${PORTAL_URL.replace(/\/+$/, '')}/ai-settings`} target="_blank" rel="noreferrer" className="text-sm font-medium text-primary hover:underline">
+      <a href={portalUrl('/ai-settings')} target="_blank" rel="noreferrer" className="text-sm font-medium text-primary hover:underline">
         Manage keys in the portal
       </a>
       <p className="text-xs text-muted-foreground">Keys are provisioned centrally and used server-side; they are never stored in this app.</p>

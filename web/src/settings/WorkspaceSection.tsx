@@ -1,7 +1,8 @@
 import { useState } from 'react'
 import { ApiError, setSetting } from '../core/api'
 import { appwriteDatabases } from '../core/appwrite'
-import { DATABASE_ID, PORTAL_URL } from '../core/settings'
+import { DATABASE_ID } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import { Button } from '../ui/Button'
 import { SettingsSection } from './SettingsSection'
 import { errorText, failure, MAX_BUSINESS_CONTEXT, ok, workspaceSaveError, type Banner } from './settings-rules'
@@ -23,7 +24,7 @@ export function WorkspaceSection({ organisationId, workspaceName, businessContex
     return (
       <SettingsSection title="Workspace">
         <p className="text-sm text-muted-foreground">No workspace is linked to this account.</p>
-        <a href={PORTAL_URL} target="_blank" rel="noreferrer" className="text-sm font-medium text-primary hover:underline">
+        <a href={portalUrl()} target="_blank" rel="noreferrer" className="text-sm font-medium text-primary hover:underline">
           Finish setup in the portal
         </a>
       </SettingsSection>

@@ -2,6 +2,7 @@ import { Query } from 'appwrite'
 import { apiGet, getSetting } from '../core/api'
 import { appwriteAccount, appwriteDatabases } from '../core/appwrite'
 import { getOrganisationId } from '../core/identity'
+import { isRecord } from '../core/json-record'
 import { DATABASE_ID } from '../core/settings'
 import { getNotificationStatus, type NotificationChannelStatus } from '../insights/notification-channels'
 import type { NotificationPreferences } from '../insights/notification-preferences'
@@ -53,10 +54,6 @@ export interface SettingsSnapshot {
 function text(value: unknown): string | undefined {
   if (typeof value === 'string' && value !== '') return value
   return typeof value === 'number' ? String(value) : undefined
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 /** The stored object's fields over the defaults; a stored null or non-object gives the defaults. */

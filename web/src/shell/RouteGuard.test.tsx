@@ -2,14 +2,24 @@ import { screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { SIGNED_IN_USER } from '../test/fake-services'
+import { lookupGuardState } from './guard-lookup'
 import { fakeBackend } from './testing/fake-backend'
 import { resetClientState } from './testing/client-state'
 import { renderRoutes } from './testing/render-routes'
 
+// The guard's lookup, counted: it runs once per mount of the guard.
+vi.mock('./guard-lookup', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./guard-lookup')>()
+  return { lookupGuardState: vi.fn(actual.lookupGuardState) }
+})
+
 // The data pages are chunks loaded on demand: load them once up front, so that a route shows its page
 // as soon as the guard lets it through.
 beforeAll(() => Promise.all([import('../data/DataPage'), import('../data/IntegrationsPage'), import('../data/KnowledgePage')]), 60_000)
-beforeEach(resetClientState)
+beforeEach(() => {
+  resetClientState()
+  vi.mocked(lookupGuardState).mockClear()
+})
 afterEach(() => vi.unstubAllGlobals())
 
 describe('route guard', () => {
@@ -46,17 +56,18 @@ describe('route guard', () => {
   })
 
   it('shows the guarded page and stays mounted while the user moves between pages', async () => {
-    const backend = fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
+    fakeBackend({ account: SIGNED_IN_USER, memberships: { 'user-1': 'org-1' } })
     const router = renderRoutes(['/knowledge'])
     expect(await screen.findByRole('heading', { name: 'Knowledge' })).toBeInTheDocument()
-    // The page's own identity lookup for its datasets has finished once it shows that there are none.
-    expect(await screen.findByText('No knowledge base configured yet.')).toBeInTheDocument()
-    const membershipLookups = backend.appwrite.state.membershipLookups.length
+    const layout = screen.getByRole('navigation', { name: 'Main' })
 
     await userEvent.click(screen.getByRole('link', { name: 'Integrations' }))
     expect(await screen.findByRole('heading', { name: 'Integrations' })).toBeInTheDocument()
     expect(router.state.location.pathname).toBe('/integrations')
-    expect(backend.appwrite.state.membershipLookups).toHaveLength(membershipLookups)
+    // Other parts of the layout look the identity up on their own schedule; the guard's own lookup
+    // ran once, and the layout it guards is the same element as before the move.
+    expect(lookupGuardState).toHaveBeenCalledTimes(1)
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBe(layout)
   })
 })
 

@@ -1,5 +1,5 @@
 import { appwriteAccount } from '../core/appwrite'
-import { findMembership } from '../account/memberships'
+import { findMembership } from '../core/memberships'
 import type { GuardState } from './guard-state'
 
 /**

@@ -1,6 +1,6 @@
 import { Query, type Models } from 'appwrite'
-import { appwriteDatabases } from '../core/appwrite'
-import { DATABASE_ID } from '../core/settings'
+import { appwriteDatabases } from './appwrite'
+import { DATABASE_ID } from './settings'
 
 /** Collection of memberships: which user belongs to which organisation. */
 export const USER_ORGANISATIONS = 'user_organisations'
