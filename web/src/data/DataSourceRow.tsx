@@ -1,5 +1,5 @@
 import { CheckCircle2, Clock, Database, ExternalLink, FileText, Plug, TriangleAlert, type LucideIcon } from 'lucide-react'
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import { Button } from '../ui/Button'
 import { sourceDetailLine } from './data-page-rules'
 import type { DataSource } from './integration-types'
@@ -14,8 +14,8 @@ function statusLook(status: string): { icon: LucideIcon | null; className: strin
 }
 
 function portalLink(source: DataSource): string {
-  const base = `${PORTAL_URL.replace(/\/+$/, '')}/data-sources`
-  return source.integrationId ? `${base}/${encodeURIComponent(source.integrationId)}` : base
+  const path = '/data-sources'
+  return portalUrl(source.integrationId ? `${path}/${encodeURIComponent(source.integrationId)}` : path)
 }
 
 /** One source of the Data page with its badges, details, status and links. */

@@ -8,7 +8,8 @@ import { recordToSave, upsertIntegration } from './integration-actions'
 import { newIntegration } from './integration-config'
 import type { IntegrationConfig } from './integration-types'
 import { loadIntegrations, recordIntegrationAudit, storeIntegrations, type IntegrationsState } from './integrations-api'
-import { messageOf, usePageLoad } from './page-load'
+import { errorMessage } from '../core/error-message'
+import { usePageLoad } from './page-load'
 import { PageHeading } from './PageHeading'
 import { useIntegrationActions } from './useIntegrationActions'
 
@@ -59,7 +60,7 @@ export function IntegrationsPage() {
       )
       setEditing(null)
     } catch (saveError) {
-      setError(messageOf(saveError, 'Failed to save the integration'))
+      setError(errorMessage(saveError, 'Failed to save the integration'))
     } finally {
       setSaving(false)
     }
@@ -76,7 +77,7 @@ export function IntegrationsPage() {
         wasEnabled ? 'Integration disabled' : 'Integration enabled',
       )
     } catch (toggleError) {
-      setError(messageOf(toggleError, 'Failed to update the integration'))
+      setError(errorMessage(toggleError, 'Failed to update the integration'))
     }
   }
 
@@ -88,7 +89,7 @@ export function IntegrationsPage() {
       await recordIntegrationAudit('integration.config_delete', record.name, 'Integration configuration removed')
       if (editing?.id === record.id) setEditing(null)
     } catch (deleteError) {
-      setError(messageOf(deleteError, 'Failed to delete the integration'))
+      setError(errorMessage(deleteError, 'Failed to delete the integration'))
     }
   }
 

@@ -1,7 +1,7 @@
 import { BookOpen, Plus, RefreshCw, Sparkles, UploadCloud } from 'lucide-react'
 import { useCallback, useMemo, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
-import { PORTAL_URL } from '../core/settings'
+import { portalUrl } from '../shell/portal'
 import { Button } from '../ui/Button'
 import { FileDropZone } from './FileDropZone'
 import { KnowledgeDocumentList } from './KnowledgeDocumentList'
@@ -10,7 +10,8 @@ import { deleteKnowledgeDocument, listKnowledgeDocuments } from './knowledge-api
 import { knowledgeChatPath, type KnowledgeDocument } from './knowledge-rules'
 import { listKnowledgeDatasets } from './knowledge-datasets'
 import { pendingFiles } from './pending-files'
-import { messageOf, usePageLoad } from './page-load'
+import { errorMessage } from '../core/error-message'
+import { usePageLoad } from './page-load'
 import { PageHeading } from './PageHeading'
 import { useFeedPreference } from './useFeedPreference'
 
@@ -36,7 +37,7 @@ export function KnowledgePage() {
       setDocuments(await listKnowledgeDocuments(dataset.datasetId))
       setPage(1)
     } catch (listError) {
-      setError(messageOf(listError, 'Could not load documents for this knowledge base'))
+      setError(errorMessage(listError, 'Could not load documents for this knowledge base'))
       setDocuments([])
     } finally {
       setDocumentsLoading(false)
@@ -78,7 +79,7 @@ export function KnowledgePage() {
       await deleteKnowledgeDocument(selected.datasetId, document.id)
       setDocuments((current) => current.filter((entry) => entry.id !== document.id))
     } catch (deleteError) {
-      setError(messageOf(deleteError, `Could not delete ${document.name}`))
+      setError(errorMessage(deleteError, `Could not delete ${document.name}`))
     } finally {
       setDeletingId('')
     }
@@ -139,7 +140,7 @@ export function KnowledgePage() {
       ) : datasets.length === 0 ? (
         <p className="text-sm text-muted-foreground">
           No knowledge base configured yet.{' '}
-          <a className="text-primary underline" href={`${PORTAL_URL}/ai-settings`} target="_blank" rel="noreferrer">
+          <a className="text-primary underline" href={portalUrl('/ai-settings')} target="_blank" rel="noreferrer">
             Set one up in the portal
           </a>
         </p>

@@ -1,9 +1,5 @@
+import { errorMessage } from '../core/error-message'
 import { useCallback, useEffect, useState } from 'react'
-
-/** The error's own message, else the action's fixed text. */
-export function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
 
 /**
  * A page's load on entry and on "Refresh": the loading flag (on at first) and `reload`. A failure goes
@@ -15,7 +11,7 @@ export function usePageLoad(request: () => Promise<unknown>, fallback: string, s
   const run = useCallback(
     () =>
       request()
-        .catch((failure: unknown) => setError(messageOf(failure, fallback)))
+        .catch((failure: unknown) => setError(errorMessage(failure, fallback)))
         .finally(() => setLoading(false)),
     [request, fallback, setError],
   )

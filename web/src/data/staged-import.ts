@@ -1,3 +1,4 @@
+import { errorMessage } from '../core/error-message'
 import { stripExtension } from './file-kinds'
 import { importFileAsDataSource } from './file-import'
 import type { ImportedDataset } from './imported-dataset'
@@ -10,7 +11,6 @@ export interface StagedImportOutcome {
   failures: string[]
 }
 
-const messageOf = (error: unknown): string => (error instanceof Error ? error.message : '')
 
 /**
  * Imports the staged files one after another as chosen: analytics for profiled files, knowledge
@@ -44,7 +44,7 @@ export async function importStagedFiles(staged: StagedImport): Promise<StagedImp
         })
       }
     } catch (error) {
-      failures.push(`${file.name}: ${messageOf(error) || 'Import failed'}`)
+      failures.push(`${file.name}: ${errorMessage(error, 'Import failed')}`)
       continue
     }
     if (toKnowledge) {
@@ -52,7 +52,7 @@ export async function importStagedFiles(staged: StagedImport): Promise<StagedImp
         await uploadFileToKnowledge(file)
         item.knowledge = true
       } catch (error) {
-        item.knowledgeError = messageOf(error) || 'Could not upload to AI Knowledge.'
+        item.knowledgeError = errorMessage(error, 'Could not upload to AI Knowledge.')
       }
     }
     imported.push(item)

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react'
 import { settingsList, settingsUpsert } from '../core/api'
 import { getAccountIdentity } from '../core/identity'
 import { feedPreferenceFromValue, feedPreferenceKey } from './knowledge-rules'
-import { messageOf } from './page-load'
+import { errorMessage } from '../core/error-message'
 
 export interface SelectedDataset {
   datasetId: string
@@ -63,7 +63,7 @@ export function useFeedPreference(dataset: SelectedDataset | null) {
       })
     } catch (saveError) {
       setValue({ datasetId, enabled: previous })
-      setFailure({ datasetId, text: messageOf(saveError, 'Could not save the AI Feed preference') })
+      setFailure({ datasetId, text: errorMessage(saveError, 'Could not save the AI Feed preference') })
     } finally {
       setSaving(false)
     }

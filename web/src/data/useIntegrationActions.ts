@@ -2,7 +2,7 @@ import { useState } from 'react'
 import type { IntegrationAction } from './IntegrationCard'
 import { applyFetchResult, applyKnowledgeSyncResult, testResultText, type ActionResult } from './integration-actions'
 import type { IntegrationConfig } from './integration-types'
-import { messageOf } from './page-load'
+import { errorMessage } from '../core/error-message'
 import {
   fetchIntegration,
   recordIntegrationAudit,
@@ -33,7 +33,7 @@ export function useIntegrationActions({ state, storeRecord, clearError }: Action
         try {
           finish(true, testResultText(await testIntegration(record.id)))
         } catch (error) {
-          finish(false, messageOf(error, 'Connection test failed'))
+          finish(false, errorMessage(error, 'Connection test failed'))
         }
       } else if (action === 'fetch') {
         try {
@@ -41,7 +41,7 @@ export function useIntegrationActions({ state, storeRecord, clearError }: Action
           await storeRecord(outcome.record)
           finish(outcome.ok, outcome.text)
         } catch (error) {
-          finish(false, messageOf(error, 'Integration sync failed'))
+          finish(false, errorMessage(error, 'Integration sync failed'))
         }
       } else {
         try {
@@ -51,7 +51,7 @@ export function useIntegrationActions({ state, storeRecord, clearError }: Action
           finish(outcome.ok, outcome.text)
           await recordIntegrationAudit('integration.knowledge_sync', record.name, outcome.auditSummary)
         } catch (error) {
-          finish(false, messageOf(error, 'Sync failed'))
+          finish(false, errorMessage(error, 'Sync failed'))
         }
       }
     } finally {

@@ -1,3 +1,4 @@
+import { errorMessage } from '../core/error-message'
 import { FileText, RefreshCw, Sparkles, TriangleAlert } from 'lucide-react'
 import { useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
@@ -12,10 +13,6 @@ import { deleteReport, loadReports } from './reports-api'
 const CREATE_REPORT_QUESTION =
   'Create a business report from my live workspace data. First inspect the available sources and decide the most useful metrics, trends, anomalies, and recommendations. Show the report in chat and save it to Reports when complete. Ask me a concise question only if you need a decision before proceeding.'
 
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback
-}
 
 function download(report: Report): void {
   downloadText(reportFileName(report.title), report.content, 'text/markdown;charset=utf-8')
@@ -35,7 +32,7 @@ export function ReportsPage() {
     () =>
       loadReports()
         .then((loaded) => (loaded === null ? setError('Sign in to view your reports.') : setReports(loaded)))
-        .catch((loadError: unknown) => setError(messageOf(loadError, 'Failed to load reports')))
+        .catch((loadError: unknown) => setError(errorMessage(loadError, 'Failed to load reports')))
         .finally(() => setLoading(false)),
     [],
   )
@@ -59,7 +56,7 @@ export function ReportsPage() {
       setReports((current) => current.filter((entry) => entry !== report))
       setViewing((current) => (current === report ? null : current))
     } catch (deleteError) {
-      setError(messageOf(deleteError, 'Failed to delete the report'))
+      setError(errorMessage(deleteError, 'Failed to delete the report'))
     } finally {
       setDeleting(null)
     }
