@@ -45,6 +45,15 @@ class LinkTest(SharedHostTestCase):
                                               " && location.origin === 'halvexhost://localhost'"))
                 self.assertEqual(len(self.host.driver.command("GET", "/window/handles")), 1)
 
+    def test_a_link_the_opener_refuses_is_reported_to_the_page(self):
+        href = "https://-portal.example.com/account"
+        self.host.run("window.openFailures = [];"
+                      " window.addEventListener('halvex:open-failed', (event) => openFailures.push(event.detail))")
+        self.click_link("refused", href)
+        failures = wait_until(lambda: self.host.run("return window.openFailures"), message="the open-failed event")
+        self.assertEqual(failures, [{"address": href, "reason": REFUSAL}])
+        self.assertNotIn(href, self.host.opened_urls())
+
     def test_other_schemes_are_refused_with_the_pattern(self):
         paths = ("file:///etc/passwd", "ftp://example.com/file", "javascript:alert(1)",
                  "halvexhost://localhost/index.html", "https://", "tel:+15550100", "")

@@ -2,6 +2,7 @@ import { lazy, Suspense, useState } from 'react'
 import { createHashRouter, RouterProvider } from 'react-router'
 import { loadToasts } from '../ui/toast'
 import { appRoutes } from './routes'
+import { useOpenerFailureToast } from './useOpenerFailureToast'
 
 const Toaster = lazy(() => loadToasts().then((module) => ({ default: module.Toaster })))
 
@@ -15,6 +16,7 @@ const TOAST_CLASSES = { description: 'whitespace-pre-line' }
 /** Root component: the toast area and the route table, routed by the URL fragment. */
 export function App() {
   const [router] = useState(() => createHashRouter(appRoutes))
+  useOpenerFailureToast()
   return (
     <>
       <RouterProvider router={router} />
