@@ -1,4 +1,6 @@
-/** The event the desktop host's link script fires on the window when a link could not be opened outside. */
+import { showToast } from '../ui/toast'
+
+/** The event the desktop host fires on the window when it could not open an address outside the app. */
 export const OPEN_FAILED_EVENT = 'halvex:open-failed'
 
 /** Characters of the address the toast shows; the Copy action copies all of it. */
@@ -19,4 +21,15 @@ export function openerFailureToast(detail: unknown): OpenerFailureToast | null {
   const description =
     characters.length > SHOWN_ADDRESS_CHARACTERS ? `${characters.slice(0, SHOWN_ADDRESS_CHARACTERS - 1).join('')}…` : address
   return { title: 'Could not open this address outside the app', description, address }
+}
+
+/** Shows the toast for an "halvex:open-failed" event's detail, with an action that copies the whole address. */
+export async function showOpenerFailureToast(detail: unknown): Promise<void> {
+  const toast = openerFailureToast(detail)
+  if (!toast) return
+  await showToast(toast.title, {
+    description: toast.description,
+    duration: 12_000,
+    action: { label: 'Copy address', onClick: () => void navigator.clipboard?.writeText(toast.address).catch(() => undefined) },
+  })
 }
