@@ -4,7 +4,7 @@ HOST_BUILD_DIR := $(BUILD_DIR)/host
 HOST_TEST_BUILD_DIR := $(BUILD_DIR)/host-test
 HOST_FUZZ_BUILD_DIR := $(BUILD_DIR)/host-fuzz
 HOST_CMAKE_FLAGS := -G Ninja -DHALVEX_PROFILE=$(HALVEX_PROFILE) -DHALVEX_DIST_DIR=$(DIST_DIR)
-HOST_FUZZERS := fuzz_asset_path fuzz_url_scope fuzz_open_path fuzz_redaction
+HOST_FUZZERS := fuzz_asset_path fuzz_url_scope fuzz_open_path fuzz_redaction fuzz_click_route
 # Seconds per fuzz target: brief in `make test`, longer in `make fuzz`.
 HOST_FUZZ_SECONDS ?= 5
 FUZZ_SECONDS ?= 300

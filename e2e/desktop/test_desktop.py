@@ -6,104 +6,14 @@ Run by e2e/desktop.mk under host/tests/window/run_window_tests.sh, which provide
 D-Bus session, HALVEX_HOST_BINARY (an automation build for deploy/e2e.env) and HALVEX_DIST_DIR (the
 Web UI it embeds)."""
 
-import os
-import pathlib
 import re
-import shutil
-import sqlite3
-import subprocess
-import tempfile
 import unittest
-import urllib.parse
-import urllib.request
 
-from host_harness import ORIGIN, Host, UserFolders, is_running
-from webdriver_client import wait_until
-
-SERVICE_BINARY = os.environ["HALVEX_SERVICE_BINARY"]
-DEPLOY_FILE = pathlib.Path(os.environ["HALVEX_DEPLOY_FILE"])
-DIST_DIR = pathlib.Path(os.environ["HALVEX_DIST_DIR"])
+from desktop_session import API_URL, DIST_DIR, DesktopTestCase
+from host_harness import ORIGIN, is_running
 
 
-def deployment_setting(name):
-    match = re.search(rf"^{name}=(.*)$", DEPLOY_FILE.read_text(), re.MULTILINE)
-    return match.group(1).strip()
-
-
-API_URL = deployment_setting("API_URL")
-
-
-class Service:
-    """halvex-service on the deployment's port with a fresh data folder holding the demo workspace."""
-
-    def __init__(self):
-        self.data_dir = tempfile.mkdtemp(prefix="halvex-desktop-e2e-")
-        seeded = subprocess.run([SERVICE_BINARY, "--seed-demo", "--data", self.data_dir, "--deploy", str(DEPLOY_FILE)],
-                                check=True, capture_output=True, text=True).stdout
-        self.email = re.search(r"e-mail:\s+(\S+)", seeded).group(1)
-        self.password = re.search(r"password:\s+(\S+)", seeded).group(1)
-        api = urllib.parse.urlsplit(API_URL)
-        self.url = f"{api.scheme}://{api.netloc}"
-        self.output = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen(
-            [SERVICE_BINARY, "--port", str(api.port), "--data", self.data_dir, "--static", str(DIST_DIR),
-             "--deploy", str(DEPLOY_FILE)], stdout=self.output, stderr=subprocess.STDOUT, text=True)
-        wait_until(self._answers, timeout=15, message=f"halvex-service on {self.url}")
-
-    def _answers(self):
-        # Only this process counts: another service on the same port (a run of the browser tests)
-        # would answer too, but this one then exits.
-        if self.process.poll() is not None:
-            raise RuntimeError(f"halvex-service exited with {self.process.returncode}:\n{self.log()}")
-        if "listening on" not in self.log():
-            return False
-        with urllib.request.urlopen(f"{self.url}/index.html", timeout=5):
-            return True
-
-    def log(self):
-        self.output.seek(0)
-        return self.output.read()
-
-    def store_conversation(self, conversation_id, question, answer):
-        """Stores a finished conversation of the demo user, as the chat keeps one, straight in the
-        service's database."""
-        with sqlite3.connect(pathlib.Path(self.data_dir) / "halvex.db", timeout=30) as database:
-            user_id = database.execute("SELECT id FROM users WHERE email = ?", (self.email,)).fetchone()[0]
-            database.execute("INSERT INTO conversations (id, user_id, name, source, created_at, updated_at)"
-                             " VALUES (?, ?, ?, 'agent', 0, 0)", (conversation_id, user_id, question))
-            database.execute("INSERT INTO conversation_exchanges (conversation_id, query, answer, sources, usage,"
-                             " rich_response, created_at) VALUES (?, ?, ?, '[]', '{}', 'null', 0)",
-                             (conversation_id, question, answer))
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=30)
-        self.output.close()
-        shutil.rmtree(self.data_dir, ignore_errors=True)
-
-
-class DesktopSignInTest(unittest.TestCase):
-    def setUp(self):
-        self.service = Service()
-        self.addCleanup(self.service.stop)
-        self.folders = UserFolders()
-        self.addCleanup(self.folders.cleanup)
-        self.host = Host(self.folders)
-        self.addCleanup(self.host.close)
-
-    def page_shows(self, selector, text=None):
-        return self.host.run("const found = document.querySelector(arguments[0]);"
-                             " return found !== null && (arguments[1] === null || found.textContent === arguments[1])",
-                             selector, text)
-
-    def sign_in(self):
-        driver = self.host.driver
-        driver.type_text(driver.find("#signin-email"), self.service.email)
-        driver.type_text(driver.find("#signin-password"), self.service.password)
-        driver.click(driver.find("form button[type=submit]"))
-        self.wait_for(lambda: self.host.run("return location.hash") in ("#/", "") and self.page_shows("nav[aria-label=Main]"),
-                      "the signed-in shell", timeout=30)
-
+class DesktopSignInTest(DesktopTestCase):
     def test_a_user_signs_in_and_rest_calls_go_through_the_host(self):
         # The sign-in page, served from the table compiled into the program.
         self.wait_for(lambda: self.host.run("return location.hash") == "#/auth" and self.page_shows("h2", "Sign in"),
@@ -139,18 +49,6 @@ class DesktopSignInTest(unittest.TestCase):
         self.assertTrue(is_running(self.host.pid))
         self.assertEqual(self.host.run("return [location.origin, location.hash]"), [ORIGIN, "#/c/long-link"])
         self.assertEqual(len(self.host.window_ids()), 1)
-
-    def wait_for(self, condition, message, timeout=20):
-        """Waits for `condition`; on time-out fails with what the page shows and both logs."""
-        try:
-            return wait_until(condition, timeout=timeout, message=message)
-        except TimeoutError as error:
-            self.fail(f"{error}\nthe page at {self.host.run('return location.href')}:\n"
-                      f"{self.host.run('return document.body.innerText')}\n"
-                      f"the host's log:\n{self.host.log_text()}\nthe service's log:\n{self.service.log()}")
-
-    def wait_for_host_log(self, pattern):
-        return self.wait_for(lambda: re.search(pattern, self.host.log_text()), f"{pattern} in the host's log")
 
 
 if __name__ == "__main__":

@@ -89,15 +89,24 @@ test('the short create-account form registers and opens the chat', async () => {
   await page.getByRole('heading', { name: 'Create account' }).waitFor()
   await page.getByLabel('Name').fill('Alan')
   await page.getByLabel('Organisation / client').fill('Turing Machines')
-  await page.getByLabel('Email').fill('alan@example.test')
+  await page.getByLabel('Email').fill('alan@localhost')
   await page.getByLabel('Password').fill('short')
+  // The password's rule stands under the field before anything is sent.
+  await page.getByText('At least 8 characters (at most 256).').waitFor()
   await passVerification(page)
   await page.getByRole('button', { name: 'Create account' }).click()
-  // Refused: the message is shown and the check must be passed again.
-  await page.getByText('Password must be between 8 and 256 characters long.').waitFor()
-  await page.getByRole('checkbox', { name: "I'm not a robot", checked: false }).waitFor()
+  // Refused before sending: the check stays passed.
+  await page.getByText('Choose a password of 8 to 256 characters.').waitFor()
+  await page.getByText('Verified', { exact: true }).waitFor()
 
   await page.getByLabel('Password').fill('universal machine')
+  await page.getByRole('button', { name: 'Create account' }).click()
+  // Refused by the service: our own text in place of its parameter message, and a fresh check.
+  await page.getByText('Enter a valid e-mail address, such as you@company.com.').waitFor()
+  assert.equal(await page.getByText('Invalid `email` param', { exact: false }).count(), 0)
+  await page.getByRole('checkbox', { name: "I'm not a robot", checked: false }).waitFor()
+
+  await page.getByLabel('Email').fill('alan@example.test')
   await passVerification(page)
   await page.getByRole('button', { name: 'Create account' }).click()
   await page.waitForURL(/#\/$/)
@@ -123,6 +132,25 @@ test('an account without an organisation is onboarded in two steps', async () =>
   await page.reload()
   await chatHeading(page, 'Analytical Engines').waitFor()
   assert.match(page.url(), /#\/$/)
+  await page.close()
+})
+
+test('a check that expires after the registration started brings the overlay back, and passing it does not restart', async () => {
+  const page = await run.browser.newPage()
+  await page.clock.install()
+  await page.goto(`${run.service.url}/#/register`)
+  const overlay = page.getByRole('heading', { name: "Verify you're human" })
+  await tickNotARobot(page)
+  await page.getByText("What's your name?").waitFor()
+  await overlay.waitFor({ state: 'hidden' })
+
+  await page.clock.fastForward('02:01')
+  await overlay.waitFor()
+  await page.getByText('Verification expired. Check the box again.').waitFor()
+  await tickNotARobot(page)
+  await overlay.waitFor({ state: 'hidden' })
+  await answer(page, 'Ada', 'What is the name of your company?')
+  assert.equal(await page.getByText("What's your name?").count(), 1, 'the conversation did not start again')
   await page.close()
 })
 

@@ -69,4 +69,7 @@ test('Generate on the feed re-detects the insights, and investigating one opens 
   // The chat opens the new conversation, sends the question and drops it from the address.
   await run.page.waitForURL((url) => url.hash === `#/c/${conversationId}`)
   await run.page.getByText(`Investigate this insight from the AI Feed: "${first.title}"`, { exact: false }).first().waitFor()
+  // History lists the conversation with the "Investigation" badge.
+  await run.page.goto(`${run.service.url}/#/sessions`)
+  await run.page.getByRole('listitem').filter({ has: run.page.getByRole('link', { name: `Investigate: ${first.title}` }) }).getByText('Investigation', { exact: true }).waitFor()
 })

@@ -20,6 +20,8 @@ describe('deployment profile', () => {
     const s = parseDeploySettings(VALID, 'p.env')
     expect(s.API_URL).toBe('https://api.example.com/api')
     expect(s.DATABASE_ID).toBe('abcdef0123456789abcd')
+    expect(s.ANSWER_READY_NOTICE_SECONDS).toBe(10)
+    expect(parseDeploySettings(`${VALID}\nANSWER_READY_NOTICE_SECONDS=0`, 'p.env').ANSWER_READY_NOTICE_SECONDS).toBe(0)
   })
 
   it.each([
@@ -28,6 +30,8 @@ describe('deployment profile', () => {
     ['endpoint without /v1', VALID.replace('/v1', '/v2'), /setting APPWRITE_ENDPOINT must be/],
     ['upper-case project id', VALID.replace('0123456789abcdef0123', '0123456789ABCDEF0123'), /APPWRITE_PROJECT_ID/],
     ['line without =', `${VALID}\nOOPS`, /p\.env:9: expected KEY=value/],
+    ['a fractional notice delay', `${VALID}\nANSWER_READY_NOTICE_SECONDS=1.5`, /ANSWER_READY_NOTICE_SECONDS must be whole seconds/],
+    ['a notice delay over an hour', `${VALID}\nANSWER_READY_NOTICE_SECONDS=3601`, /ANSWER_READY_NOTICE_SECONDS must be/],
   ])('rejects a profile with %s, naming file and key', (_name, text, message) => {
     expect(() => parseDeploySettings(text, 'p.env')).toThrow(message)
   })

@@ -7,6 +7,7 @@ declare const __DEPLOY_SETTINGS__: {
   PORTAL_URL: string
   RECAPTCHA_SITE_KEY: string
   RECAPTCHA_SCRIPT_URL: string
+  ANSWER_READY_NOTICE_SECONDS: number
 }
 
 /** ISO time at which the UI was built. */

@@ -1,5 +1,6 @@
 #include "notification_service.h"
 
+#include "click_route.h"
 #include "json_args.h"
 
 namespace halvex {
@@ -23,8 +24,20 @@ void NotificationService::call(const std::string& operation, nlohmann::json args
             done(BridgeResult::failure("notification options need a title"));
             return;
         }
-        const std::string body = string_arg(*options, "body").value_or("");
-        m_pool->post([notifier = m_notifier, title = *title, body] { notifier->notify(title, body); });
+        DesktopNotification notification{*title, string_arg(*options, "body").value_or(""), {}};
+        if (const nlohmann::json* data = json_member(*options, "data"); data != nullptr && json_member(*data, "route")) {
+            const std::optional<std::string> route = string_arg(*data, "route");
+            if (!route) {
+                done(BridgeResult::failure("notification route must be a text"));
+                return;
+            }
+            if (std::optional<std::string> refusal = click_route_refusal(*route)) {
+                done(BridgeResult::failure(std::move(*refusal)));
+                return;
+            }
+            notification.click_route = *route;
+        }
+        m_pool->post([notifier = m_notifier, notification = std::move(notification)] { notifier->notify(notification); });
         done(BridgeResult::success());
     }
 }

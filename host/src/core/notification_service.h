@@ -1,6 +1,7 @@
 #pragma once
 // Desktop notifications for the page: permission is always granted; notify shows the title and
-// body through the operating system without holding up the caller.
+// body through the operating system without holding up the caller. A notification whose options
+// carry data.route (an in-app fragment route, see click_route.h) takes the window there when clicked.
 
 #include "bridge_service.h"
 #include "notifier.h"

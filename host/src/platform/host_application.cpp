@@ -36,8 +36,8 @@ namespace {
 int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     make_host_files_private({app_config::data_dir(), app_config::cache_dir()});
     install_logger(open_default_logger());
-    HostDependencies dependencies =
-        default_dependencies(std::make_shared<DesktopNotifier>(), std::make_shared<GioUrlOpener>());
+    auto notifier = std::make_shared<DesktopNotifier>();
+    HostDependencies dependencies = default_dependencies(notifier, std::make_shared<GioUrlOpener>());
     MainWindowOptions window_options;
 #ifdef HALVEX_AUTOMATION
     const TestLaunchOptions launch = parse_test_launch_options(argc, argv);
@@ -63,8 +63,10 @@ int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     if (launch.automation) enable_automation(web_context, window.web_view());
 #endif
     g_signal_connect(window.window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    notifier->on_click([&window](const NotificationClick& click) { window.focus_on_route(click.route, click.activation_token); });
     window.show_and_load_start_page();
     gtk_main();
+    notifier->on_click(nullptr);
     g_object_unref(web_context);
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "main_window.h"
 
+#include "bridge_world.h"
 #include "core/app_config.h"
+#include "core/click_route.h"
 #include "core/host_log.h"
 #include "injected_scripts.h"
 #include "navigation_guard.h"
 #include "window_icon.h"
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -75,6 +79,25 @@ void MainWindow::show_and_load_start_page() {
     gtk_widget_show_all(GTK_WIDGET(m_window));
     gtk_window_present(m_window);
     gtk_widget_grab_focus(GTK_WIDGET(m_web_view));
+}
+
+void MainWindow::focus_on_route(const std::string& route, const std::string& activation_token) {
+    if (click_route_refusal(route)) return;
+    if (!activation_token.empty()) gtk_window_set_startup_id(m_window, activation_token.c_str());
+    gtk_window_present(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_web_view));
+    const char* uri = webkit_web_view_get_uri(m_web_view);
+    const std::string own_pages = std::string(app_config::kOrigin) + "/";
+    if (uri == nullptr || std::string_view(uri).substr(0, own_pages.size()) != own_pages) {
+        webkit_web_view_load_uri(m_web_view, (std::string(app_config::kStartPage) + route).c_str());
+        return;
+    }
+    // A fragment change within the page: the hash router follows it without a reload. The script runs
+    // in the bridge's world, where page scripts cannot replace what it uses; the route is a checked
+    // fragment and goes in as a JSON string literal.
+    const std::string script = "location.hash = " + nlohmann::json(route).dump() + ";";
+    webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 }  // namespace halvex::platform

@@ -7,6 +7,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace halvex::platform {
 
 struct MainWindowOptions {
@@ -24,6 +26,11 @@ public:
 
     // Shows and focuses the window and loads the start page from the private origin.
     void show_and_load_start_page();
+
+    // Brings the window to the front with the keyboard focus and moves the page to `route`, an
+    // in-app fragment route that click_route_refusal admits. `activation_token` (may be empty) is
+    // the desktop's permission to take the focus.
+    void focus_on_route(const std::string& route, const std::string& activation_token);
 
     WebKitWebView* web_view() const { return m_web_view; }
     GtkWindow* window() const { return m_window; }

@@ -1,3 +1,5 @@
+#include "click_route.h"
+#include "notification_clicks.h"
 #include "notification_service.h"
 #include "open_path_rule.h"
 #include "shell_service.h"
@@ -13,7 +15,9 @@ namespace {
 // Records what the services hand to the operating system; waits for it without fixed sleeps.
 class Recorder : public Notifier, public UrlOpener {
 public:
-    void notify(const std::string& title, const std::string& body) override { record(title + "|" + body); }
+    void notify(const DesktopNotification& shown) override {
+        record(shown.title + "|" + shown.body + (shown.click_route.empty() ? "" : "|" + shown.click_route));
+    }
     Status open(const std::string& url) override {
         record(url);
         return url.find("fail") == std::string::npos ? Status::success() : Status::failure("Operation not supported");
@@ -46,6 +50,57 @@ TEST(NotificationService, GrantsPermissionAndShowsTitleAndBody) {
     EXPECT_TRUE(shown.value.is_null());
     EXPECT_EQ(recorder->wait_for_record(), "New insight|Revenue fell");
     EXPECT_FALSE(test::call_sync(service, "notify", {{"options", {{"body", "no title"}}}}).ok);
+}
+
+TEST(NotificationService, CarriesAnInAppClickRouteAndRefusesAnyOther) {
+    auto recorder = std::make_shared<Recorder>();
+    NotificationService service(recorder, std::make_shared<WorkerPool>(1));
+    const auto notify = [&](nlohmann::json data) {
+        return test::call_sync(service, "notify", {{"options", {{"title", "Answer ready"}, {"body", "Revenue rose"},
+                                                                {"data", std::move(data)}}}});
+    };
+    for (const nlohmann::json& refused : std::vector<nlohmann::json>{
+             {{"route", "https://example.com/"}}, {{"route", "#/c/a b"}}, {{"route", 7}}}) {
+        EXPECT_FALSE(notify(refused).ok) << refused;
+    }
+    EXPECT_TRUE(notify({{"route", "#/c/conv-1"}}).ok);
+    EXPECT_EQ(recorder->wait_for_record(), "Answer ready|Revenue rose|#/c/conv-1");
+}
+
+TEST(NotificationService, AClickRouteIsAFragmentOfTheApp) {
+    for (const char* route : {"#/", "#/feed", "#/c/conv-1", "#/c/a%2Fb", "#/?conversation=x&y=(1)", "#/@:!$*+,;='~"}) {
+        EXPECT_FALSE(click_route_refusal(route)) << route;
+    }
+    for (const std::string& route : std::vector<std::string>{"", "#", "#feed", "/c/x", "https://example.com/#/", "#/c/\"x\"", "#/a b",
+                                    "#/<script>", "#/a#b", "#/%", "#/%4", "#/%zz", "#/\\host", "#/c/\u00e9",
+                                    "#/c/x\n", std::string("#/x\0y", 5), "#/" + std::string(kMaxClickRouteLength, 'a')}) {
+        EXPECT_TRUE(click_route_refusal(route)) << route;
+    }
+    EXPECT_FALSE(click_route_refusal("#/" + std::string(kMaxClickRouteLength - 2, 'a')));
+}
+
+TEST(NotificationClicks, TheDefaultActionOfARememberedNotificationLeadsToItsRouteOnce) {
+    NotificationClicks clicks;
+    clicks.remember(1, "#/c/one");
+    clicks.remember(2, "#/c/two");
+    clicks.note_activation_token(2, "token_TIME42");
+    EXPECT_FALSE(clicks.take(1, "other-action"));
+    EXPECT_FALSE(clicks.take(3, "default"));
+    const std::optional<NotificationClick> second = clicks.take(2, "default");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->route, "#/c/two");
+    EXPECT_EQ(second->activation_token, "token_TIME42");
+    EXPECT_FALSE(clicks.take(2, "default"));
+    clicks.forget(1);
+    EXPECT_FALSE(clicks.take(1, "default"));
+}
+
+TEST(NotificationClicks, ForgetsTheOldestBeyondItsCapacity) {
+    NotificationClicks clicks;
+    for (std::uint32_t id = 0; id <= NotificationClicks::kCapacity; ++id) clicks.remember(id, "#/c/" + std::to_string(id));
+    EXPECT_FALSE(clicks.take(0, "default"));
+    EXPECT_EQ(clicks.take(1, "default")->route, "#/c/1");
+    EXPECT_EQ(clicks.take(NotificationClicks::kCapacity, "default")->route, "#/c/" + std::to_string(NotificationClicks::kCapacity));
 }
 
 TEST(ShellService, PatternAdmitsTheFourSchemesOnly) {

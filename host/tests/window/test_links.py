@@ -45,6 +45,22 @@ class LinkTest(SharedHostTestCase):
                                               " && location.origin === 'halvexhost://localhost'"))
                 self.assertEqual(len(self.host.driver.command("GET", "/window/handles")), 1)
 
+    def test_an_address_the_opener_refuses_is_reported_to_the_page(self):
+        self.host.run("window.openFailures = [];"
+                      " window.addEventListener('halvex:open-failed', (event) => openFailures.push(event.detail))")
+        ways = {
+            "link": lambda href: self.click_link("refused", href),
+            "navigation": lambda href: self.host.run("location.href = arguments[0]", href),
+        }
+        for way, go in ways.items():
+            with self.subTest(way=way):
+                href = f"https://-portal.example.com/{way}"
+                go(href)
+                failures = wait_until(lambda: self.host.run("return openFailures.splice(0)"),
+                                      message="the open-failed event")
+                self.assertEqual(failures, [{"address": href, "reason": REFUSAL}])
+                self.assertNotIn(href, self.host.opened_urls())
+
     def test_other_schemes_are_refused_with_the_pattern(self):
         paths = ("file:///etc/passwd", "ftp://example.com/file", "javascript:alert(1)",
                  "halvexhost://localhost/index.html", "https://", "tel:+15550100", "")

@@ -31,9 +31,14 @@ describe('registration in a web deployment', () => {
     expect(sent()).toEqual([{ captchaToken: 'token-1' }])
     expect(overlay()).not.toBeInTheDocument()
 
+    // The checkbox stays in place behind the page: only a live checkbox can report its expiry.
+    const checkbox = recaptcha.latest()
+    expect(checkbox.container.isConnected).toBe(true)
+    expect(recaptcha.resets).toEqual([])
+
     recaptcha.expire()
     expect(overlay()).toBeInTheDocument()
-    await waitFor(() => expect(recaptcha.rendered.length).toBeGreaterThan(1))
+    expect(overlay()).toContainElement(checkbox.container)
     recaptcha.pass('token-2')
     expect(overlay()).not.toBeInTheDocument()
     expect(sent()).toHaveLength(1)

@@ -1,3 +1,4 @@
+import { humanVerificationRequired } from './human-verification'
 import { RegisterComposer } from './RegisterComposer'
 import { RegisterHeader } from './RegisterHeader'
 import { RegisterTranscript } from './RegisterTranscript'
@@ -24,8 +25,9 @@ export function RegisterPage() {
         complete={registration.registration !== null}
         error={registration.error}
       />
-      {registration.needsVerification && (
+      {humanVerificationRequired && (
         <VerificationOverlay
+          hidden={!registration.needsVerification}
           widgetGeneration={registration.verificationGeneration}
           onVerificationChange={registration.onVerificationChange}
           error={registration.error}

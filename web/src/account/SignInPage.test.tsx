@@ -112,17 +112,39 @@ describe('sign-in page in a web deployment', () => {
     expect(sessionRequests(backend)).toHaveLength(1)
   })
 
-  it("shows the REST API's refusal and signs nobody in", async () => {
+  it.each([
+    ['its own sentence as it is', 409, 'This email is already registered', 'This email is already registered'],
+    [
+      'our text for a parameter message',
+      400,
+      'Invalid `password` param: Password must be between 8 and 256 characters long.',
+      'Choose a password of 8 to 256 characters.',
+    ],
+  ])("shows the REST API's refusal, %s, and signs nobody in", async (_case, status, refusal, shown) => {
     const backend = fakeBackend()
-    backend.onRest('POST /onboarding/register', () => jsonResponse({ error: 'This email is already registered' }, 409))
+    backend.onRest('POST /onboarding/register', () => jsonResponse({ error: refusal }, status))
     renderSignIn()
     await userEvent.click(screen.getByRole('button', { name: "Don't have an account? Sign up" }))
     await fillCredentials()
     await waitFor(() => expect(recaptcha.rendered.length).toBeGreaterThan(0))
     recaptcha.pass('token-3')
     await userEvent.click(screen.getByRole('button', { name: 'Create account' }))
-    expect(await screen.findByRole('alert')).toHaveTextContent('This email is already registered')
+    expect(await screen.findByRole('alert')).toHaveTextContent(shown)
     expect(sessionRequests(backend)).toHaveLength(0)
+  })
+
+  it('states the password rule of a new account and refuses a shorter password before sending', async () => {
+    const backend = fakeBackend()
+    renderSignIn()
+    expect(screen.queryByText('At least 8 characters (at most 256).')).not.toBeInTheDocument()
+    await userEvent.click(screen.getByRole('button', { name: "Don't have an account? Sign up" }))
+    expect(screen.getByLabelText('Password')).toHaveAccessibleDescription('At least 8 characters (at most 256).')
+    await fillCredentials(SIGNED_IN_USER.email, 'short')
+    await waitFor(() => expect(recaptcha.rendered.length).toBeGreaterThan(0))
+    recaptcha.pass('token-5')
+    await userEvent.click(screen.getByRole('button', { name: 'Create account' }))
+    expect(screen.getByRole('alert')).toHaveTextContent('Choose a password of 8 to 256 characters.')
+    expect(backend.restRequests('POST /onboarding/register')).toHaveLength(0)
   })
 
   it('leads from create mode to the conversational registration', async () => {

@@ -2,6 +2,7 @@ import { useState } from 'react'
 import { Sparkles } from 'lucide-react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
+import { createAccountErrorText, newPasswordProblem } from './account-form-errors'
 import { AuthShell } from './AuthShell'
 import { errorMessage } from '../core/error-message'
 import { SignInForm } from './SignInForm'
@@ -23,6 +24,11 @@ export function SignInPage() {
 
   const submit = async () => {
     setError('')
+    const passwordProblem = mode === 'create' ? newPasswordProblem(fields.password) : null
+    if (passwordProblem) {
+      setError(passwordProblem)
+      return
+    }
     if (!verification.token) {
       setError('Please complete the CAPTCHA verification.')
       return
@@ -32,7 +38,8 @@ export function SignInPage() {
       void navigate(await submitSignIn(mode, fields, verification.token))
     } catch (failure) {
       verification.reset()
-      setError(errorMessage(failure, 'Authentication failed'))
+      const message = errorMessage(failure, 'Authentication failed')
+      setError(mode === 'create' ? createAccountErrorText(message) : message)
     } finally {
       setBusy(false)
     }

@@ -1,4 +1,5 @@
 import { Building2, Lock, Mail, User, type LucideIcon } from 'lucide-react'
+import { PASSWORD_RULE_TEXT } from './account-form-errors'
 import type { SignInFields, SignInMode } from './sign-in-flow'
 
 interface SignInFieldSpec {
@@ -11,6 +12,8 @@ interface SignInFieldSpec {
   autoComplete: string
   /** Shown in create mode only. */
   createOnly?: boolean
+  /** A rule shown under the field. */
+  hint?: string
 }
 
 /** The form's fields, in order. */
@@ -29,9 +32,12 @@ const SIGN_IN_FIELDS: readonly SignInFieldSpec[] = [
   { name: 'password', label: 'Password', icon: Lock, type: 'password', required: true, autoComplete: 'current-password' },
 ]
 
-/** The fields a mode shows; a new account's password is marked as new for password managers. */
+/**
+ * The fields a mode shows; a new account's password is marked as new for password managers and
+ * states its rule.
+ */
 export function signInFieldsFor(mode: SignInMode): SignInFieldSpec[] {
   return SIGN_IN_FIELDS.filter((field) => mode === 'create' || !field.createOnly).map((field) =>
-    mode === 'create' && field.name === 'password' ? { ...field, autoComplete: 'new-password' } : field,
+    mode === 'create' && field.name === 'password' ? { ...field, autoComplete: 'new-password', hint: PASSWORD_RULE_TEXT } : field,
   )
 }

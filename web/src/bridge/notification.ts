@@ -4,6 +4,8 @@ import { invoke } from './invoke'
 export interface DesktopNotificationOptions {
   title: string
   body?: string
+  /** A click on the notification focuses the window and moves the page to `route` ("#/c/<id>"). */
+  data?: { route: string }
 }
 
 /**

@@ -31,9 +31,44 @@ beforeEach(() => {
   // The page runs as a web deployment here; its human check passed earlier in this browser session.
   sessionStorage.setItem('halvex_human_verified', '1')
 })
-afterEach(() => vi.unstubAllGlobals())
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.restoreAllMocks()
+})
 
 describe('ChatPage', () => {
+  it.each([
+    ['after more than 10 s while the window is elsewhere', 10_001, false, true],
+    ['after 10 s while the window is elsewhere', 10_000, false, false],
+    ['after a minute while the window has the focus', 60_000, true, false],
+  ])('raises "Answer ready" for an answer finished %s: %s', async (_case, elapsedMs, focused, announced) => {
+    const shown: { title: string; options: NotificationOptions }[] = []
+    vi.stubGlobal(
+      'Notification',
+      class {
+        static permission = 'granted'
+        constructor(title: string, options: NotificationOptions) {
+          shown.push({ title, options })
+        }
+      },
+    )
+    const backend = chatBackend()
+    let now = performance.now()
+    vi.spyOn(performance, 'now').mockImplementation(() => now)
+    renderChat('/')
+    await ask('How many orders?')
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    now += elapsedMs
+    vi.spyOn(document, 'hasFocus').mockReturnValue(focused)
+    act(() => {
+      backend.stream(0).send({ type: 'token', content: 'We had **42** orders.\n\n| a |' })
+      backend.stream(0).send({ type: 'complete', conversationId: 'c-new' })
+      backend.stream(0).close()
+    })
+    expect(await screen.findByText('42')).toBeInTheDocument()
+    expect(shown).toEqual(announced ? [{ title: 'Answer ready', options: { body: 'We had 42 orders.' } }] : [])
+  })
+
   it('streams an answer and moves a new chat to its conversation, replacing the entry', async () => {
     const backend = chatBackend()
     const router = renderChat('/')

@@ -27,6 +27,19 @@ function historyBackend(list: Record<string, unknown>[]) {
   return { state, changes, reads }
 }
 
+/** Holds back each request `held` picks until the test releases it. */
+function wrapFetch(
+  fetch: typeof globalThis.fetch,
+  held: (url: string) => boolean,
+  onHeld: (release: () => void) => void,
+): typeof globalThis.fetch {
+  return async (input, init) => {
+    const url = input instanceof Request ? input.url : String(input)
+    if (held(url)) await new Promise<void>((resolve) => onHeld(resolve))
+    return fetch(input, init)
+  }
+}
+
 function renderSessions() {
   const router = createMemoryRouter(
     [
@@ -93,6 +106,27 @@ describe('SessionsPage', () => {
     await waitFor(() => expect(screen.queryByText('Sales review')).not.toBeInTheDocument())
     expect(screen.getByText('Orders last month')).toBeInTheDocument()
     expect(backend.reads().at(-1)?.url).toContain('search=orders')
+  })
+
+  it('never lets an older read that answers late replace a newer one', async () => {
+    const backend = historyBackend([{ id: 'a', name: 'First look' }])
+    let releaseSearch: (() => void) | undefined
+    const original = backend.state.list
+    renderSessions()
+    await screen.findByText('First look')
+    // The search's read is slow and answers with what the list held when it was made.
+    const firstSearch = (url: string) => url.includes('search=first') && releaseSearch === undefined
+    vi.stubGlobal('fetch', wrapFetch(globalThis.fetch, firstSearch, (release) => (releaseSearch = release)))
+    await userEvent.setup().type(screen.getByRole('searchbox', { name: 'Search conversations' }), 'first')
+    await waitFor(() => expect(releaseSearch).toBeDefined())
+    backend.state.list = [{ id: 'a', name: 'First look, renamed' }]
+    act(() => window.dispatchEvent(new Event('focus')))
+    expect(await screen.findByText('First look, renamed')).toBeInTheDocument()
+
+    backend.state.list = original
+    await act(async () => releaseSearch?.())
+    expect(screen.getByText('First look, renamed')).toBeInTheDocument()
+    expect(screen.queryByText('First look')).not.toBeInTheDocument()
   })
 
   it('is worked from the keyboard: Tab reaches a row, F2 renames, Delete asks, Enter opens', async () => {

@@ -17,6 +17,7 @@ import {
   type SendOptions,
 } from './send-request'
 import { useAgentRun, type RunOutcome } from './useAgentRun'
+import { useAnswerReadyNotice } from './useAnswerReadyNotice'
 import { useDecisionAnswer } from './useDecisionAnswer'
 import { useDecisionGate } from './useDecisionGate'
 import { useLatest } from './use-latest'
@@ -47,6 +48,7 @@ export const SAVED_CONFIGURATION_TEXT = (name: string) =>
 export function useChatConversation(conversationId: string | undefined, mode: AgentMode, additions: ChatAdditions) {
   const navigate = useNavigate()
   const { working, liveText, start, stop, discard, isRunning } = useAgentRun()
+  const answerNotice = useAnswerReadyNotice()
   const [messages, setMessages] = useState<ChatMessage[]>([])
   const [input, setInput] = useState('')
   const [notice, setNotice] = useState<string | null>(null)
@@ -134,11 +136,14 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       const tokens = usageTokens(completion.usage)
       if (tokens > 0) setSessionTokens((total) => total + tokens)
       if (completion.interaction) setPendingInteraction(toPendingInteraction(completion.interaction))
-      append(completedAnswer(completion, receivedText))
+      const answer = completedAnswer(completion, receivedText)
+      append(answer)
+      const answeredIn = completion.conversationId ?? latest.current.conversationId
+      answerNotice.answered(answer.content, answeredIn ? `#${conversationPath(answeredIn)}` : '#/')
       latest.current.gate.completed(completion.conversationId, latest.current.conversationId)
       follow(completion.conversationId)
     },
-    [append, follow, latest],
+    [answerNotice, append, follow, latest],
   )
 
   const sendMessage = useCallback(
@@ -193,6 +198,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
           if (!latest.current.conversationId) window.history.replaceState(window.history.state, '', `#${conversationPath(id)}`)
         },
       }
+      answerNotice.sent()
       void start(
         {
           message: request.message,
@@ -208,7 +214,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
         outcome,
       )
     },
-    [append, clearComposer, completed, isRunning, latest, prepare, start],
+    [answerNotice, append, clearComposer, completed, isRunning, latest, prepare, start],
   )
 
   const answerDecision = useDecisionAnswer({

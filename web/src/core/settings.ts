@@ -25,5 +25,8 @@ export const RECAPTCHA_SITE_KEY = deploy.RECAPTCHA_SITE_KEY
 /** Address of the human-verification script (explicit-render interface) of web deployments. */
 export const RECAPTCHA_SCRIPT_URL = deploy.RECAPTCHA_SCRIPT_URL
 
+/** An answer that took longer than this raises "Answer ready" when the window is not focused. */
+export const ANSWER_READY_NOTICE_MS = deploy.ANSWER_READY_NOTICE_SECONDS * 1000
+
 /** ISO time at which this UI was built. */
 export const BUILD_TIME = __BUILD_TIME__

@@ -19,12 +19,15 @@ export async function ensureDesktopNotificationPermission(): Promise<boolean> {
   }
 }
 
-/** Shows a desktop notification through the host; false when that is not possible. Never throws. */
-export async function showDesktopNotification(title: string, body: string): Promise<boolean> {
+/**
+ * Shows a desktop notification through the host; false when that is not possible. Never throws.
+ * With `route` (an in-app fragment such as "#/c/<id>") a click focuses the window on that page.
+ */
+export async function showDesktopNotification(title: string, body: string, route?: string): Promise<boolean> {
   if (!(await ensureDesktopNotificationPermission())) return false
   try {
     const binding = await loadNotificationBinding()
-    binding.sendNotification({ title, body })
+    binding.sendNotification(route === undefined ? { title, body } : { title, body, data: { route } })
     return true
   } catch {
     return false

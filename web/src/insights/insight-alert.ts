@@ -26,9 +26,13 @@ export function insightAlertBody(candidates: readonly Insight[]): string {
     .join('\n')
 }
 
+/** Where the alert's "View" and a click on its desktop notification lead: the AI feed. */
+const FEED_ROUTE = '#/feed'
+
 /**
  * Tells the user about newly seen insights: a desktop notification when they want one (inside the
- * desktop host) and, in every case, a toast whose "View" action opens the AI feed.
+ * desktop host; a click on it focuses the window on the AI feed) and, in every case, a toast whose
+ * "View" action opens the AI feed.
  */
 export async function raiseInsightAlert(
   candidates: readonly Insight[],
@@ -42,7 +46,7 @@ export async function raiseInsightAlert(
       session.permissionAsked = true
       await ensureDesktopNotificationPermission()
     }
-    await showDesktopNotification(title, body)
+    await showDesktopNotification(title, body, FEED_ROUTE)
   }
   await showToast(title, {
     description: body,
@@ -50,7 +54,7 @@ export async function raiseInsightAlert(
     action: {
       label: 'View',
       onClick: () => {
-        window.location.hash = '#/feed'
+        window.location.hash = FEED_ROUTE
       },
     },
   })

@@ -1,9 +1,13 @@
 import { apiGet } from '../core/api'
 import { selectAlertCandidates } from './alert-candidates'
 import { parseInsightList } from './insight'
-import { raiseInsightAlert, type AlertSession } from './insight-alert'
+import { retryingLoader } from '../core/retrying-loader'
+import type { AlertSession } from './insight-alert'
 import { countUnreadInsights, hasSeenMap, INSIGHTS_READ_EVENT, loadSeenMap, saveSeenMap } from './insight-storage'
 import type { NotificationPreferences } from './notification-preferences'
+
+/** The alert's code is its own chunk: it loads with a poll that may alert, not with the first page. */
+const loadInsightAlert = retryingLoader(() => import('./insight-alert'))
 
 /** Wait between the end of one poll and the start of the next. */
 export const INSIGHT_POLL_INTERVAL_MS = 300_000
@@ -42,14 +46,17 @@ export function startInsightPolling({
     try {
       const response = await apiGet('/ai/insights?limit=50')
       if (cancelled) return
+      // Loaded before the seen map is read: a load that fails leaves the insights to the next poll.
+      const alerts = preferences.proactive ? await loadInsightAlert() : null
+      if (cancelled) return
       const insights = parseInsightList(response)
       onUnreadCount(countUnreadInsights(organisationId, insights))
       // No waiting between reading and storing the seen map: an overlapping poll never alerts twice.
       const selection = selectAlertCandidates(insights, seen, baseline, preferences.minSeverity)
       seen = selection.seen
       saveSeenMap(organisationId, seen)
-      if (selection.candidates.length > 0 && preferences.proactive) {
-        await raiseInsightAlert(selection.candidates, preferences, alertSession)
+      if (selection.candidates.length > 0 && alerts) {
+        await alerts.raiseInsightAlert(selection.candidates, preferences, alertSession)
       }
     } catch {
       // A failed poll is silent; the count keeps its last value and the next poll follows.

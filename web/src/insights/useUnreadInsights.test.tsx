@@ -121,7 +121,9 @@ describe('useUnreadInsights', () => {
         { cmd: 'plugin:notification|is_permission_granted', args: {} },
         {
           cmd: 'plugin:notification|notify',
-          args: { options: { title: '3 new insights from Halvex', body: '[MEDIUM] A\n[HIGH] C\n[HIGH] D' } },
+          args: {
+            options: { title: '3 new insights from Halvex', body: '[MEDIUM] A\n[HIGH] C\n[HIGH] D', data: { route: '#/feed' } },
+          },
         },
       ])
     } finally {

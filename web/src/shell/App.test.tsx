@@ -31,4 +31,21 @@ describe('App', () => {
     expect(toaster).toHaveAttribute('data-y-position', 'bottom')
     expect(toaster).toHaveAttribute('data-x-position', 'right')
   })
+
+  it('shows the address of a link the desktop host could not open, and copies it whole', async () => {
+    fakeBackend({ account: null })
+    const writeText = vi.fn(async () => undefined)
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } })
+    window.location.hash = '#/auth'
+    render(<App />)
+    await waitFor(() => expect(document.querySelector('section[aria-label^="Notifications"]')).not.toBeNull())
+    const address = `https://portal.example.com/${'r'.repeat(500)}`
+    act(() => {
+      window.dispatchEvent(new CustomEvent('halvex:open-failed', { detail: { address, reason: 'Operation not supported' } }))
+    })
+    expect(await screen.findByText('Could not open this address outside the app')).toBeInTheDocument()
+    expect(screen.getByText(/^https:\/\/portal\.example\.com\/r+…$/)).toBeInTheDocument()
+    await act(async () => screen.getByRole('button', { name: 'Copy address' }).click())
+    expect(writeText).toHaveBeenCalledWith(address)
+  })
 })

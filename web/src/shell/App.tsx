@@ -1,25 +1,17 @@
 import { lazy, Suspense, useState } from 'react'
 import { createHashRouter, RouterProvider } from 'react-router'
-import { loadToasts } from '../ui/toast'
 import { appRoutes } from './routes'
 
-const Toaster = lazy(() => loadToasts().then((module) => ({ default: module.Toaster })))
+const ToastArea = lazy(() => import('./ToastArea').then((module) => ({ default: module.ToastArea })))
 
-/**
- * Toasts keep clear of the chat's composer at the bottom of the page, and multi-line texts keep
- * their line breaks.
- */
-const TOAST_OFFSET = { bottom: 112, right: 24 }
-const TOAST_CLASSES = { description: 'whitespace-pre-line' }
-
-/** Root component: the toast area and the route table, routed by the URL fragment. */
+/** Root component: the route table, routed by the URL fragment, and the toast area. */
 export function App() {
   const [router] = useState(() => createHashRouter(appRoutes))
   return (
     <>
       <RouterProvider router={router} />
       <Suspense fallback={null}>
-        <Toaster position="bottom-right" offset={TOAST_OFFSET} toastOptions={{ classNames: TOAST_CLASSES }} />
+        <ToastArea />
       </Suspense>
     </>
   )

@@ -12,10 +12,13 @@ export interface TextFieldProps extends InputHTMLAttributes<HTMLInputElement> {
   id: string
   label: string
   icon?: LucideIcon
+  /** A short rule shown under the input, and read with it by screen readers. */
+  hint?: string
 }
 
 /** A labelled single-line input, optionally with an icon inside its left edge. */
-export function TextField({ id, label, icon: Icon, className, ...inputProps }: TextFieldProps) {
+export function TextField({ id, label, icon: Icon, hint, className, ...inputProps }: TextFieldProps) {
+  const hintId = `${id}-hint`
   return (
     <div className={cx('space-y-1.5', className)}>
       <label htmlFor={id} className="text-sm font-medium">
@@ -28,8 +31,18 @@ export function TextField({ id, label, icon: Icon, className, ...inputProps }: T
             className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
           />
         )}
-        <input id={id} className={cx(INPUT_CLASSES, Icon ? 'pl-9' : 'pl-3')} {...inputProps} />
+        <input
+          id={id}
+          className={cx(INPUT_CLASSES, Icon ? 'pl-9' : 'pl-3')}
+          aria-describedby={hint ? hintId : undefined}
+          {...inputProps}
+        />
       </div>
+      {hint && (
+        <p id={hintId} className="text-xs text-muted-foreground">
+          {hint}
+        </p>
+      )}
     </div>
   )
 }

@@ -1,5 +1,6 @@
 // Opens links with target "_blank" to web, mail and telephone addresses in the system's default
-// handler instead of the web view.
+// handler instead of the web view. When the host refuses or fails to open one, the window receives
+// the event "halvex:open-failed" with { address, reason }.
 (() => {
     'use strict';
     const EXTERNAL_PREFIXES = ['http://', 'https://', 'mailto:', 'tel:'];
@@ -12,8 +13,11 @@
         if (!href || !EXTERNAL_PREFIXES.some((prefix) => href.startsWith(prefix))) return;
         if (anchor.target !== '_blank') return;
         event.preventDefault();
-        window.__HALVEX_HOST__.invoke('plugin:shell|open', { path: href })
-            .catch((error) => console.error(`opening ${href} failed: ${error.message}`));
+        window.__HALVEX_HOST__.invoke('plugin:shell|open', { path: href }).catch((error) => {
+            console.error(`opening ${href} failed: ${error.message}`);
+            // The page tells the user; the click itself gives no sign of the failure.
+            window.dispatchEvent(new CustomEvent('halvex:open-failed', { detail: { address: href, reason: error.message } }));
+        });
     }
 
     function install() {
