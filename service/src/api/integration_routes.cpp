@@ -43,61 +43,70 @@ void test_connection(const ServiceContext& context, const ApiCaller& caller, con
     response.set_json(200, {{"ok", true}, {"results", list}});
 }
 
-// What a push of fetched records to the caller's knowledge base did, as the API answers it.
-nlohmann::json knowledge_json(const KnowledgeSyncResult& synced, const std::string& dataset_id) {
+// The records of one fetch of every endpoint, stored in the organisation's integration_data.
+struct FetchedEndpoints {
+    RecordDestination records;
+    std::vector<EndpointSyncResult> results;
+};
+
+FetchedEndpoints fetch_endpoints(const ServiceContext& context, const ApiCaller& caller, const IntegrationRequest& request) {
+    const IntegrationSettings& settings = context.integration_settings;
+    RecordDestination records{request.organisation_id, caller.user_id, now_ms()};
+    auto results = sync_integration(OutboundHttp(settings), context.documents, records, request.config, settings.max_records_per_endpoint);
+    return {std::move(records), std::move(results)};
+}
+
+nlohmann::json fetch_json(const FetchedEndpoints& fetched, std::size_t record_limit) {
     nlohmann::json list = nlohmann::json::array();
-    for (const EndpointKnowledgeResult& result : synced.endpoints) {
+    for (const EndpointSyncResult& result : fetched.results) {
+        nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"stored", result.records.stored},
+                                {"received", result.records.received}, {"limit", record_limit},
+                                {"truncated", result.records.truncated}};
+        if (!result.ok) entry["error"] = result.error;
+        list.push_back(std::move(entry));
+    }
+    return {{"syncedAt", iso8601(fetched.records.synced_at_ms)}, {"results", list}};
+}
+
+// Writes the fetched records to the caller's knowledge base and answers what that did.
+Result<nlohmann::json> push_to_knowledge(const ServiceContext& context, const ApiCaller& caller, const IntegrationRequest& request,
+                                         const FetchedEndpoints& fetched) {
+    std::string dataset_id = ensure_knowledge_dataset(context.documents, caller.user_id);
+    if (dataset_id.empty()) return internal_error("Your knowledge base could not be opened.");
+    KnowledgeSyncResult pushed = push_records_to_knowledge(context.knowledge, {caller.user_id, dataset_id}, fetched.records, request.config,
+                                                           fetched.results, context.integration_settings.max_records_per_endpoint);
+    nlohmann::json list = nlohmann::json::array();
+    for (const EndpointKnowledgeResult& result : pushed.endpoints) {
         nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"records", result.records}, {"truncated", result.truncated}};
         if (result.ok) entry["documentId"] = result.document_id;
         else entry["error"] = result.error;
         list.push_back(std::move(entry));
     }
-    return {{"created", synced.created}, {"failed", synced.failed}, {"total", synced.total()}, {"datasetId", dataset_id}, {"results", list}};
-}
-
-// Fetches every endpoint and stores its records; with `to_knowledge`, also writes them to the caller's
-// knowledge base and answers what that did under "knowledge".
-nlohmann::json fetch_integration(const ServiceContext& context, const ApiCaller& caller, const IntegrationRequest& request, bool to_knowledge) {
-    const IntegrationSettings& settings = context.integration_settings;
-    RecordDestination records{request.organisation_id, caller.user_id, now_ms()};
-    auto results = sync_integration(OutboundHttp(settings), context.documents, records, request.config, settings.max_records_per_endpoint);
-    nlohmann::json list = nlohmann::json::array();
-    for (const EndpointSyncResult& result : results) {
-        nlohmann::json entry = {{"endpointId", result.endpoint_id}, {"ok", result.ok}, {"stored", result.records.stored},
-                                {"received", result.records.received}, {"limit", settings.max_records_per_endpoint},
-                                {"truncated", result.records.truncated}};
-        if (!result.ok) entry["error"] = result.error;
-        list.push_back(std::move(entry));
-    }
-    nlohmann::json reply = {{"syncedAt", iso8601(records.synced_at_ms)}, {"results", list}};
-    if (!to_knowledge) return reply;
-    std::string dataset_id = ensure_knowledge_dataset(context.documents, caller.user_id);
-    if (dataset_id.empty()) {
-        reply["knowledge"] = {{"error", "Your knowledge base could not be opened."}};
-        return reply;
-    }
-    KnowledgeSyncResult pushed = push_records_to_knowledge(context.knowledge, {caller.user_id, dataset_id}, records, request.config, results,
-                                                           settings.max_records_per_endpoint);
-    reply["knowledge"] = knowledge_json(pushed, dataset_id);
-    return reply;
+    return nlohmann::json{{"created", pushed.created}, {"failed", pushed.failed}, {"total", pushed.total()}, {"datasetId", dataset_id}, {"results", list}};
 }
 
 // Fetch: the records are stored, and go to the knowledge base too unless the integration says not to.
 void fetch_records(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     auto request = read_request(context, caller, body);
     if (!request) return reply_api_error(response, request.error());
-    response.set_json(200, fetch_integration(context, caller, *request, request->config.push_to_knowledge));
+    FetchedEndpoints fetched = fetch_endpoints(context, caller, *request);
+    nlohmann::json reply = fetch_json(fetched, context.integration_settings.max_records_per_endpoint);
+    if (request->config.push_to_knowledge) {
+        auto pushed = push_to_knowledge(context, caller, *request, fetched);
+        reply["knowledge"] = pushed ? *pushed : nlohmann::json{{"error", pushed.error().message}};
+    }
+    response.set_json(200, reply);
 }
 
 // Sync to the knowledge base: fetched again and written there, whatever the integration's setting.
 void sync_knowledge(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     auto request = read_request(context, caller, body);
     if (!request) return reply_api_error(response, request.error());
-    nlohmann::json fetched = fetch_integration(context, caller, *request, true);
-    if (fetched["knowledge"].contains("error")) return reply_api_error(response, internal_error(fetched["knowledge"]["error"].get<std::string>()));
-    nlohmann::json reply = fetched["knowledge"];
-    reply["syncedAt"] = fetched["syncedAt"];
-    response.set_json(200, reply);
+    FetchedEndpoints fetched = fetch_endpoints(context, caller, *request);
+    auto pushed = push_to_knowledge(context, caller, *request, fetched);
+    if (!pushed) return reply_api_error(response, pushed.error());
+    pushed->emplace("syncedAt", iso8601(fetched.records.synced_at_ms));
+    response.set_json(200, *pushed);
 }
 
 }  // namespace
