@@ -1,3 +1,5 @@
+import { shortenText } from '../core/shorten-text'
+
 /** Title of the notification that tells the user an answer has arrived while they were elsewhere. */
 export const ANSWER_READY_TITLE = 'Answer ready'
 
@@ -39,10 +41,8 @@ function plainLine(line: string): string {
 /** The first line of the answer with text, as plain text of at most ANSWER_READY_BODY_LIMIT characters. */
 export function answerReadyBody(content: string): string {
   for (const line of content.slice(0, SCANNED_CHARACTERS).split('\n')) {
-    const characters = Array.from(plainLine(line))
-    if (characters.length === 0) continue
-    if (characters.length <= ANSWER_READY_BODY_LIMIT) return characters.join('')
-    return `${characters.slice(0, ANSWER_READY_BODY_LIMIT - 1).join('').trimEnd()}…`
+    const text = plainLine(line)
+    if (text !== '') return shortenText(text, ANSWER_READY_BODY_LIMIT)
   }
   return ''
 }

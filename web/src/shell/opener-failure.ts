@@ -1,3 +1,4 @@
+import { shortenText } from '../core/shorten-text'
 import { showToast } from '../ui/toast'
 
 /** The event the desktop host fires on the window when it could not open an address outside the app. */
@@ -17,10 +18,7 @@ export interface OpenerFailureToast {
 export function openerFailureToast(detail: unknown): OpenerFailureToast | null {
   const address = typeof detail === 'object' && detail !== null ? (detail as { address?: unknown }).address : undefined
   if (typeof address !== 'string' || address === '') return null
-  const characters = Array.from(address.slice(0, SHOWN_ADDRESS_CHARACTERS * 2))
-  const description =
-    characters.length > SHOWN_ADDRESS_CHARACTERS ? `${characters.slice(0, SHOWN_ADDRESS_CHARACTERS - 1).join('')}…` : address
-  return { title: 'Could not open this address outside the app', description, address }
+  return { title: 'Could not open this address outside the app', description: shortenText(address, SHOWN_ADDRESS_CHARACTERS), address }
 }
 
 /** Shows the toast for an "halvex:open-failed" event's detail, with an action that copies the whole address. */
