@@ -2,13 +2,15 @@ import { createServer } from 'node:http'
 
 /**
  * The Telegram bot API methods halvex-service calls, on a loopback port, for one token: getMe,
- * getUpdates (answering the given chats) and sendMessage (recorded in `sent`).
+ * getUpdates (the messages sent with `pressStart`, from the requested offset on) and sendMessage
+ * (recorded in `sent`).
  */
-export async function startBotApi({ token, chats }) {
+export async function startBotApi({ token }) {
   const sent = []
+  const updates = []
   const methods = {
     getMe: () => ({ id: 7, is_bot: true, username: 'HalvexE2eBot' }),
-    getUpdates: () => chats.map((chat, index) => ({ update_id: index + 1, message: { message_id: index + 1, chat } })),
+    getUpdates: (body) => updates.filter((update) => update.update_id >= (body.offset ?? 0)),
     deleteWebhook: () => true,
     sendMessage: (body) => {
       sent.push(body)
@@ -30,6 +32,11 @@ export async function startBotApi({ token, chats }) {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     sent,
+    /** What Telegram reports when a person opens the bot's link `https://t.me/<bot>?start=<code>` in `chat` and presses Start. */
+    pressStart: (chat, code) => {
+      const id = updates.length + 1
+      updates.push({ update_id: id, message: { message_id: id, chat, text: `/start ${code}` } })
+    },
     close: () => new Promise((resolve) => server.close(resolve)),
   }
 }

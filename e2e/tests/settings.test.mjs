@@ -8,7 +8,7 @@ let bot
 const run = useRun({
   demo: true,
   serviceEnv: async () => {
-    bot = await startBotApi({ token: TOKEN, chats: [{ id: 5150, type: 'private', first_name: 'Ada', username: 'ada' }] })
+    bot = await startBotApi({ token: TOKEN })
     return { TELEGRAM_API_URL: bot.url, TELEGRAM_BOT_TOKEN: TOKEN }
   },
 })
@@ -58,6 +58,12 @@ test('notification switches save at once, "Find my chat" links the one chat and 
   await banner('Notification preferences saved.')
   assert.ok(await desktop.isEnabled())
 
+  // "Find my chat" finds only a chat that pressed Start on this user's own link.
+  await run.page.getByRole('button', { name: 'Find my chat' }).click()
+  await banner('No chat found. Open the bot in Telegram, press Start, then try again.')
+  const link = new URL(await run.page.getByRole('link', { name: '@HalvexE2eBot' }).getAttribute('href'))
+  assert.equal(`${link.origin}${link.pathname}`, 'https://t.me/HalvexE2eBot')
+  bot.pressStart({ id: 5150, type: 'private', first_name: 'Ada', username: 'ada' }, link.searchParams.get('start'))
   await run.page.getByRole('button', { name: 'Find my chat' }).click()
   await banner('Linked Ada. Click Save notification settings to keep it.')
   assert.equal(await run.page.getByRole('textbox', { name: 'Telegram chat ID' }).inputValue(), '5150')

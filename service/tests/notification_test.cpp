@@ -1,3 +1,4 @@
+#include "notifications/telegram_bot.h"
 #include "support/service_test.h"
 
 namespace halvex::test {
@@ -81,6 +82,39 @@ TEST_F(NotificationTest, DigestReportsWhyEachEnabledChannelCouldNotDeliver) {
         EXPECT_EQ(digest.body["sent"], 0) << c.name;
         EXPECT_EQ(digest.body["errors"], c.errors) << c.name;
     }
+}
+
+TEST(TelegramStartCodeTest, OnlyAStartCommandWithOneWellFormedCodeCarriesIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/start Ab3_-x", "Ab3_-x"},
+        {"/start@HalvexBot Ab3", "Ab3"},
+        {"/start Ab3 \n", "Ab3"},
+        {"/start", ""},
+        {"/start ", ""},
+        {"/startAb3", ""},
+        {"/start Ab3 Cd4", ""},
+        {"/start Ab3;DROP", ""},
+        {"/start " + std::string(64, 'a'), std::string(64, 'a')},
+        {"/start " + std::string(65, 'a'), ""},
+        {" /start Ab3", ""},
+        {"hello /start Ab3", ""},
+        {"/stop Ab3", ""},
+    };
+    for (const auto& [text, code] : cases) EXPECT_EQ(start_code_of(text), code) << text;
+}
+
+TEST(TelegramTokenTest, EverySpellingOfTheTokenIsRemovedFromATextAndTheRestStays) {
+    const std::string token = "123456:AAH-secret_part";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Not Found: /bot123456:AAH-secret_part/getMe", "Not Found: /bot[bot token]/getMe"},
+        {"bad URL https://x/bot123456%3AAAH-secret_part/", "bad URL https://x/bot[bot token]/"},
+        {"bad URL https://x/bot123456%3aAAH-secret_part/", "bad URL https://x/bot[bot token]/"},
+        {"secret AAH-secret_part twice AAH-secret_part", "secret [bot token] twice [bot token]"},
+        {"bot 123456 is fine", "bot 123456 is fine"},
+        {"", ""},
+    };
+    for (const auto& [text, scrubbed] : cases) EXPECT_EQ(without_bot_token(text, token), scrubbed) << text;
+    EXPECT_EQ(without_bot_token("no token set", ""), "no token set");
 }
 
 }  // namespace halvex::test

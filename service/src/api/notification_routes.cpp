@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
@@ -31,13 +33,21 @@ nlohmann::json chats_reply(const TelegramChats& found) {
     return reply;
 }
 
+// The channels the service has, with the bot's name and, for the start link to the bot, the caller's
+// own link code.
 void channel_status(const ServiceContext& context, const ApiCaller& caller, HttpResponse& response) {
     bool telegram = context.notifications.configured(DeliveryChannel::telegram);
+    nlohmann::json channels = {{"email", context.notifications.configured(DeliveryChannel::email)},
+                               {"telegram", telegram},
+                               {"telegramBot", telegram ? context.notifications.telegram_bot_name() : ""}};
+    if (telegram) channels["telegramLinkCode"] = context.notifications.telegram_link_code(caller.user_id);
     response.set_json(200, {{"preferences", stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids)},
-                            {"channels",
-                             {{"email", context.notifications.configured(DeliveryChannel::email)},
-                              {"telegram", telegram},
-                              {"telegramBot", telegram ? context.notifications.telegram().user_name() : ""}}}});
+                            {"channels", channels}});
+}
+
+bool owns_an_organisation(const ServiceContext& context, const ApiCaller& caller) {
+    return std::any_of(caller.organisation_ids.begin(), caller.organisation_ids.end(),
+                       [&](const std::string& organisation_id) { return context.memberships.created_organisation(caller.user_id, organisation_id); });
 }
 
 // Sends a test message on one channel to the address or chat in `overrides` (the form as the user
@@ -48,9 +58,10 @@ void send_test(const ServiceContext& context, const ApiCaller& caller, const nlo
     nlohmann::json preferences = body.contains("overrides") && body["overrides"].is_object()
                                      ? body["overrides"]
                                      : stored_notification_preferences(context.settings, caller.user_id, caller.organisation_ids);
-    Status sent = context.notifications.deliver(*channel, recipient_of(preferences, account_email(context, caller)),
+    Status sent = context.notifications.deliver(*channel, recipient_of(preferences, caller.user_id, account_email(context, caller)),
                                                 "Halvex test notification",
                                                 "This is a test message from Halvex. New insights will arrive here.");
+    if (!sent && sent.error().status == 403) return reply_api_error(response, sent.error());
     if (!sent) return response.set_json(200, {{"ok", false}, {"error", sent.error().message}});
     response.set_json(200, {{"ok", true}});
 }
@@ -62,7 +73,7 @@ void send_digest(const ServiceContext& context, const ApiCaller& caller, HttpRes
     std::string organisation_id = caller.organisation_ids.empty() ? "" : caller.organisation_ids.front();
     if (!organisation_id.empty()) insights = context.insights.latest(organisation_id, digest_insight_scan);
     DigestOutcome outcome = send_insight_digest(context.notifications, context.digests, insights, caller.user_id, enabled_channels(preferences),
-                                                recipient_of(preferences, account_email(context, caller)), now_ms());
+                                                recipient_of(preferences, caller.user_id, account_email(context, caller)), now_ms());
     if (outcome.sent > 0)
         record_service_action(context.audit, caller.user_id, organisation_id, "notification.digest_sent", "notifications",
                               "Sent a digest of " + std::to_string(outcome.insights) + " insight(s) to " + std::to_string(outcome.sent) +
@@ -82,12 +93,15 @@ void register_notification_routes(Router& router, const ServiceContext& context)
                    send_test(context, caller, body, response);
                }));
     router.add("GET", "/api/notifications/telegram/chats",
-               authenticated(context, [&context](const ApiCaller&, HttpRequest&, HttpResponse& response) {
-                   response.set_json(200, chats_reply(context.notifications.telegram().chats()));
+               authenticated(context, [&context](const ApiCaller& caller, HttpRequest&, HttpResponse& response) {
+                   response.set_json(200, chats_reply(context.notifications.telegram_chats(caller.user_id)));
                }));
+    // Taking the bot over drops a webhook that every organisation's notifications depend on.
     router.add("POST", "/api/notifications/telegram/relink",
-               authenticated_with_body(context, [&context](const ApiCaller&, const nlohmann::json&, HttpResponse& response) {
-                   response.set_json(200, chats_reply(context.notifications.telegram().take_over()));
+               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json&, HttpResponse& response) {
+                   if (!owns_an_organisation(context, caller))
+                       return reply_api_error(response, forbidden("Only an organisation owner can switch the Telegram bot to Halvex."));
+                   response.set_json(200, chats_reply(context.notifications.take_over_telegram(caller.user_id)));
                }));
     router.add("POST", "/api/notifications/digest",
                authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json&, HttpResponse& response) {

@@ -53,7 +53,7 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_registrations_by_address(limits.registrations_per_hour, std::chrono::hours(1)),
       m_verification_tokens_by_address(limits.verification_tokens_per_hour, std::chrono::hours(1)),
       m_reports(m_database),
-      m_notifications(channel_settings_of(profile)),
+      m_notifications(channel_settings_of(profile), m_database, install_key),
       m_digests(m_database),
       m_knowledge(m_database, m_data_dir / "knowledge"),
       m_decisions(m_database),

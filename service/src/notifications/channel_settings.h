@@ -19,6 +19,11 @@ struct ChannelSettings {
 
     bool email_configured() const { return !smtp_url.empty() && !smtp_from.empty(); }
     bool telegram_configured() const { return !telegram_bot_token.empty(); }
+    // The bot's own id, the part of the token before its colon; not secret (empty for a token without one).
+    std::string telegram_bot_id() const {
+        std::size_t colon = telegram_bot_token.find(':');
+        return colon == std::string::npos ? std::string() : telegram_bot_token.substr(0, colon);
+    }
 };
 
 ChannelSettings channel_settings_of(const DeployProfile& profile);

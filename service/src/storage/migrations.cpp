@@ -209,6 +209,28 @@ const std::vector<std::string> migrations = {
     ALTER TABLE knowledge_documents ADD COLUMN source_key TEXT;
     CREATE UNIQUE INDEX knowledge_documents_by_source ON knowledge_documents(user_id, dataset_id, source_key);
     )sql",
+    // 12: Telegram chats each user linked to the notification bot with their start code (the codes are
+    // kept only as hashes), and how far each bot's updates have been read
+    R"sql(
+    CREATE TABLE telegram_link_codes (
+        code_hash TEXT PRIMARY KEY,
+        user_id TEXT NOT NULL UNIQUE,
+        created_at INTEGER NOT NULL
+    );
+    CREATE TABLE telegram_chat_links (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id TEXT NOT NULL,
+        chat_id TEXT NOT NULL,
+        title TEXT NOT NULL DEFAULT '',
+        username TEXT NOT NULL DEFAULT '',
+        linked_at INTEGER NOT NULL,
+        UNIQUE (user_id, chat_id)
+    );
+    CREATE TABLE telegram_update_positions (
+        bot_id TEXT PRIMARY KEY,
+        next_update_id INTEGER NOT NULL
+    );
+    )sql",
 };
 
 }  // namespace

@@ -20,7 +20,15 @@ describe('notification channel calls', () => {
       { preferences: { minSeverity: 'LOW' }, channels: { email: true, telegram: 'yes', telegramBot: 'halvex_bot' } },
       'GET /notifications',
       undefined,
-      { preferences: { ...DEFAULT_NOTIFICATION_PREFERENCES, minSeverity: 'low' }, email: true, telegram: false, telegramBot: 'halvex_bot' },
+      { preferences: { ...DEFAULT_NOTIFICATION_PREFERENCES, minSeverity: 'low' }, email: true, telegram: false, telegramBot: 'halvex_bot', telegramLinkCode: '' },
+    ],
+    [
+      'status carries the user link code of the bot',
+      getNotificationStatus,
+      { preferences: null, channels: { email: false, telegram: true, telegramBot: '@halvex_bot', telegramLinkCode: 'c0de_-42' } },
+      'GET /notifications',
+      undefined,
+      { preferences: DEFAULT_NOTIFICATION_PREFERENCES, email: false, telegram: true, telegramBot: '@halvex_bot', telegramLinkCode: 'c0de_-42' },
     ],
     [
       'test sends the channel and the form preferences',

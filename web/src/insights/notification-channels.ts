@@ -11,6 +11,8 @@ export interface NotificationChannelStatus {
   telegram: boolean
   /** User name of the server's notification bot, "" when unknown. */
   telegramBot: string
+  /** The user's own code for the bot's start link; the bot links the chat that sends it. "" when none. */
+  telegramLinkCode: string
 }
 
 /** A Telegram chat the notification bot can post to. */
@@ -50,6 +52,7 @@ export function parseChannelStatus(response: unknown): NotificationChannelStatus
     email: channels.email === true,
     telegram: channels.telegram === true,
     telegramBot: typeof channels.telegramBot === 'string' ? channels.telegramBot : '',
+    telegramLinkCode: typeof channels.telegramLinkCode === 'string' ? channels.telegramLinkCode : '',
   }
 }
 

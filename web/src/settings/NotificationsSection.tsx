@@ -104,7 +104,12 @@ export function NotificationsSection({ userId, organisationId, email, preference
         </Button>
         {!channels?.email && <p className={HINT}>SMTP is not configured on the API server.</p>}
       </div>
-      <TelegramBlock settings={settings} available={channels?.telegram === true} botName={channels?.telegramBot ?? ''} />
+      <TelegramBlock
+        settings={settings}
+        available={channels?.telegram === true}
+        botName={channels?.telegramBot ?? ''}
+        linkCode={channels?.telegramLinkCode ?? ''}
+      />
       <div className="flex flex-wrap gap-2">
         <Button size="sm" disabled={saving || !userId} onClick={() => void settings.save(form)}>
           {saving && <Spinner />}

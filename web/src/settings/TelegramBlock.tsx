@@ -1,6 +1,7 @@
 import { Button } from '../ui/Button'
 import { Spinner } from '../ui/Spinner'
 import { Switch } from '../ui/Switch'
+import { telegramBotLink } from './settings-rules'
 import type { NotificationSettings } from './use-notification-settings'
 import { HINT, INPUT } from './settings-styles'
 
@@ -9,12 +10,14 @@ interface TelegramBlockProps {
   /** The server has a bot. */
   available: boolean
   botName: string
+  /** The user's code for the bot's start link, "" when unknown. */
+  linkCode: string
 }
 
-export function TelegramBlock({ settings, available, botName }: TelegramBlockProps) {
+export function TelegramBlock({ settings, available, botName, linkCode }: TelegramBlockProps) {
   const { form, saving, testing, finding, relinking, conflict, chats } = settings
   const linkText = botName || '@HalvexBiBot'
-  const botPage = `https://t.me/${botName.replace(/^@/, '') || 'HalvexBiBot'}`
+  const botPage = telegramBotLink(botName, linkCode)
   return (
     <div className="space-y-3 rounded-lg border border-border p-4">
       <div className="flex items-center justify-between">

@@ -9,6 +9,7 @@ import {
   profileNameToSave,
   stepsFromInput,
   stepsToSave,
+  telegramBotLink,
   testBanner,
   usageTone,
   workspaceSaveError,
@@ -71,6 +72,14 @@ describe('notification outcomes', () => {
     [{ sent: 0, errors: [] }, 'ok', 'No unsent insights from today. New insights will be delivered automatically.'],
     [{ sent: 1, errors: ['SMTP down', 'Bot blocked'] }, 'error', 'SMTP down; Bot blocked'],
   ])('digest %#', (reply, kind, text) => expect(digestBanner(reply)).toEqual({ kind, text }))
+
+  it.each([
+    ['@HalvexTestBot', 'c0de_-42', 'https://t.me/HalvexTestBot?start=c0de_-42'],
+    ['HalvexTestBot', '', 'https://t.me/HalvexTestBot'],
+    ['', 'c0de', 'https://t.me/HalvexBiBot?start=c0de'],
+    ['', '', 'https://t.me/HalvexBiBot'],
+    ['@bot', 'a b&c', 'https://t.me/bot?start=a%20b%26c'],
+  ])('bot link for %j with code %j', (botName, linkCode, link) => expect(telegramBotLink(botName, linkCode)).toBe(link))
 
   it('words test results by channel', () => {
     expect(testBanner('email', { ok: true })).toEqual({ kind: 'ok', text: 'Test email notification sent.' })

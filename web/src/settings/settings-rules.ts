@@ -78,6 +78,16 @@ export function testBanner(channel: NotificationChannel, reply: ChannelReply): B
   return reply.ok ? ok(`Test ${channel} notification sent.`) : failure(reply.error || `Could not send the test ${channel} notification.`)
 }
 
+/**
+ * Telegram's public page of the bot ("HalvexBiBot" while the server names none), carrying the user's
+ * link code as the start parameter when there is one: pressing Start then sends "/start <code>",
+ * which links that chat to this user.
+ */
+export function telegramBotLink(botName: string, linkCode: string): string {
+  const page = `https://t.me/${botName.replace(/^@/, '') || 'HalvexBiBot'}`
+  return linkCode ? `${page}?start=${encodeURIComponent(linkCode)}` : page
+}
+
 /** What a chat lookup found: the conflict flag, the banner and, for exactly one chat, the chat id to link. */
 export interface ChatLookupOutcome {
   conflict: boolean
