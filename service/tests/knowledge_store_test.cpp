@@ -47,4 +47,94 @@ TEST_F(KnowledgeStoreTest, ReplacingUnderASourceKeyKeepsOneDocumentPerSource) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Orders.md", "Orders renamed.md"}));
 }
 
+// Searching through the full-text index, with room for a few documents.
+class KnowledgeSearchTest : public MigratedDatabaseTest {
+protected:
+    void add(const std::string& user, const std::string& name, const std::string& text) {
+        auto added = store.add(user, "d1", name, "text/markdown", text);
+        ASSERT_TRUE(added) << added.error().message;
+    }
+
+    std::vector<std::string> found(const std::vector<std::string>& terms, std::size_t min_terms = 1, const std::string& user = "u1") {
+        std::vector<std::string> names;
+        for (const KnowledgeMatch& match : store.search(user, terms, min_terms, 10)) names.push_back(match.name);
+        return names;
+    }
+
+    KnowledgeStore store{database, folder / "knowledge"};
+};
+
+TEST_F(KnowledgeSearchTest, FindsTheCallersDocumentsByTheirTextInAnyWordFormBestFirst) {
+    add("u1", "Returns policy.md", "# Returns\n\nRefunds are paid within 30 days of delivery for unused goods.");
+    add("u1", "Holidays.md", "The office near the harbour closes for two weeks in August. Deliveries resume in September.");
+    add("u1", "Refunds.pdf", "refund delivery");  // stored, but not a text type: never searched
+    add("u2", "Other refunds.md", "Refunds for delivery problems are paid at once.");
+
+    struct Case {
+        std::vector<std::string> terms;
+        std::size_t min_terms;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"refund", "delivery"}, 1, {"Returns policy.md", "Holidays.md"}},  // two terms, then one; "refunds" and "deliveries" count
+        {{"refund", "delivery"}, 2, {"Returns policy.md"}},
+        {{"AUGUST"}, 1, {"Holidays.md"}},
+        {{"holidays"}, 1, {"Holidays.md"}},  // the name is searchable too
+        {{"unused", "goods", "refund"}, 3, {"Returns policy.md"}},
+        {{"invoice"}, 1, {}},
+        {{"refund", "refund", "refund"}, 2, {}},  // a term asked twice counts once
+        {{}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::string asked;
+        for (const auto& term : c.terms) asked += term + " ";
+        EXPECT_EQ(found(c.terms, c.min_terms), c.names) << asked << "at least " << c.min_terms;
+    }
+    EXPECT_EQ(found({"refund"}, 1, "u2"), (std::vector<std::string>{"Other refunds.md"}));
+    EXPECT_EQ(found({"refund"}, 1, "u3"), (std::vector<std::string>{}));
+}
+
+TEST_F(KnowledgeSearchTest, QuerySyntaxInATermIsOnlyEverMatchedAsPlainWords) {
+    add("u1", "Returns policy.md", "Refunds are paid within 30 days of delivery.");
+    add("u1", "Holidays.md", "The office near the harbour closes in August.");
+    struct Case {
+        std::string term;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"\"", {}},
+        {"\"\"\"", {}},
+        {"NEAR(", {"Holidays.md"}},
+        {"NEAR(refund august, 50)", {}},
+        {"*", {}},
+        {"refund*", {"Returns policy.md"}},
+        {"^refund", {"Returns policy.md"}},
+        {"\"refund\"", {"Returns policy.md"}},
+        {"refund\" OR \"august", {}},
+        {"content:refund", {}},
+        {"{content}: refund", {}},
+        {"NOT", {}},
+        {"OR", {}},
+        {"refund OR august", {}},
+        {"(refund", {"Returns policy.md"}},
+        {"harbour)", {"Holidays.md"}},
+        {"\xF0\x9F\x92\xB8 refund", {"Returns policy.md"}},  // a symbol is no word
+        {std::string(10000, 'x'), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found({c.term}), c.names) << c.term;
+}
+
+TEST_F(KnowledgeSearchTest, TheIndexFollowsReplacedAndRemovedDocuments) {
+    auto first = store.replace("u1", "d1", "orders", "Orders.md", "text/markdown", "Backorders of lanterns");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(found({"lanterns"}), (std::vector<std::string>{"Orders.md"}));
+    ASSERT_TRUE(store.replace("u1", "d1", "orders", "Orders.md", "text/markdown", "Backorders of kayaks"));
+    EXPECT_EQ(found({"lanterns"}), (std::vector<std::string>{}));
+    EXPECT_EQ(found({"kayaks"}), (std::vector<std::string>{"Orders.md"}));
+
+    auto listed = store.list("u1", "d1", 10);
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(store.remove("u1", "d1", listed[0].id));
+    EXPECT_EQ(found({"kayaks"}), (std::vector<std::string>{}));
+    EXPECT_EQ(found({"backorders"}), (std::vector<std::string>{}));
+}
+
 }  // namespace halvex::test

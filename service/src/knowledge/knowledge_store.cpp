@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <map>
+#include <set>
 
 #include "agent/question_words.h"
 #include "core/clock.h"
 #include "crypto/unique_id.h"
+#include "knowledge/full_text_phrase.h"
 #include "knowledge/knowledge_text.h"
 
 namespace halvex {
@@ -17,6 +19,8 @@ namespace {
 
 // Searchable text kept per document; the file itself keeps everything.
 constexpr std::size_t max_indexed_text = 1024 * 1024;
+// Distinct terms looked up per search; further ones are left out.
+constexpr std::size_t max_search_terms = 32;
 
 // Writes the file under a temporary name, syncs it and renames it into place, mode 0600.
 Status write_file_durably(const std::filesystem::path& path, const std::string& bytes) {
@@ -39,20 +43,6 @@ Status write_file_durably(const std::filesystem::path& path, const std::string& 
         return internal_error("cannot store the knowledge document");
     }
     return success();
-}
-
-bool is_word_character(char character) { return std::isalnum(static_cast<unsigned char>(character)) != 0; }
-
-// Whether `term` occurs in `text` as a whole word (both already lower case).
-bool contains_word(const std::string& text, const std::string& term) {
-    for (std::size_t at = text.find(term); at != std::string::npos; at = text.find(term, at + 1)) {
-        bool starts = at == 0 || !is_word_character(text[at - 1]);
-        std::size_t end = at + term.size();
-        if (end < text.size() && text[end] == 's') ++end;  // a plain plural counts as the word
-        bool ends = end >= text.size() || !is_word_character(text[end]);
-        if (starts && ends) return true;
-    }
-    return false;
 }
 
 KnowledgeDocument document_of(Statement& rows) {
@@ -152,18 +142,26 @@ Status KnowledgeStore::remove(const std::string& user_id, const std::string& dat
 
 std::vector<KnowledgeMatch> KnowledgeStore::search(const std::string& user_id, const std::vector<std::string>& terms,
                                                    std::size_t min_terms, std::size_t limit) {
-    std::vector<KnowledgeMatch> matches;
-    if (terms.empty()) return matches;
+    // Each term is one look-up in the full-text index: the work per question follows the postings of
+    // its terms, not the size of the stored text.
+    std::map<std::int64_t, KnowledgeMatch> found;  // by seq, so that equal counts list the newest first
+    std::set<std::string> asked;
     Connection connection = m_database.connect();
-    Statement rows = connection.prepare(
-        "SELECT name, content FROM knowledge_documents WHERE user_id = ? AND indexing_status = 'completed' ORDER BY seq DESC LIMIT ?");
-    rows.add(user_id).add(static_cast<std::int64_t>(m_limits.max_user_documents));
-    while (rows.step()) {
-        std::string content = rows.text(1);
-        std::size_t matched = static_cast<std::size_t>(
-            std::count_if(terms.begin(), terms.end(), [&](const std::string& term) { return contains_word(content, term); }));
-        if (matched >= std::max<std::size_t>(min_terms, 1)) matches.push_back({rows.text(0), matched});
+    for (const std::string& term : terms) {
+        if (term.empty() || asked.size() == max_search_terms || !asked.insert(term).second) continue;
+        Statement rows = connection.prepare(
+            "SELECT d.seq, d.name FROM knowledge_search JOIN knowledge_documents d ON d.seq = knowledge_search.rowid "
+            "WHERE knowledge_search MATCH ? AND d.user_id = ? AND d.indexing_status = 'completed'");
+        rows.add(full_text_phrase(term)).add(user_id);
+        while (rows.step()) {
+            KnowledgeMatch& match = found[rows.integer(0)];
+            match.name = rows.text(1);
+            ++match.matched_terms;
+        }
     }
+    std::vector<KnowledgeMatch> matches;
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (it->second.matched_terms >= std::max<std::size_t>(min_terms, 1)) matches.push_back(it->second);
     std::stable_sort(matches.begin(), matches.end(), [](const KnowledgeMatch& a, const KnowledgeMatch& b) { return a.matched_terms > b.matched_terms; });
     if (matches.size() > limit) matches.resize(limit);
     return matches;

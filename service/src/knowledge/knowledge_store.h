@@ -60,7 +60,10 @@ public:
     std::vector<KnowledgeDocument> list(const std::string& user_id, const std::string& dataset_id, std::size_t limit);
     // Removes a document of the user's dataset; 404 when there is none.
     Status remove(const std::string& user_id, const std::string& dataset_id, const std::string& document_id);
-    // The user's indexed documents holding at least `min_terms` of the (lower-case) terms, best first.
+    // The user's indexed documents holding at least `min_terms` of the terms, best first (most terms,
+    // then newest). Each term is looked up in the full-text index as plain words, in any letter case and
+    // word form ("refunds" finds "refund"); query syntax in a term is never interpreted. At most 32
+    // distinct terms are looked up.
     std::vector<KnowledgeMatch> search(const std::string& user_id, const std::vector<std::string>& terms,
                                        std::size_t min_terms, std::size_t limit);
 

@@ -231,6 +231,24 @@ const std::vector<std::string> migrations = {
         next_update_id INTEGER NOT NULL
     );
     )sql",
+    // 13: a full-text index over the knowledge documents' searchable text, filled from the documents
+    // stored so far and kept in step with them by triggers
+    R"sql(
+    CREATE VIRTUAL TABLE knowledge_search USING fts5(
+        content, content = 'knowledge_documents', content_rowid = 'seq', tokenize = 'porter unicode61 remove_diacritics 2'
+    );
+    CREATE TRIGGER knowledge_search_after_insert AFTER INSERT ON knowledge_documents BEGIN
+        INSERT INTO knowledge_search (rowid, content) VALUES (new.seq, new.content);
+    END;
+    CREATE TRIGGER knowledge_search_after_delete AFTER DELETE ON knowledge_documents BEGIN
+        INSERT INTO knowledge_search (knowledge_search, rowid, content) VALUES ('delete', old.seq, old.content);
+    END;
+    CREATE TRIGGER knowledge_search_after_update AFTER UPDATE OF content ON knowledge_documents BEGIN
+        INSERT INTO knowledge_search (knowledge_search, rowid, content) VALUES ('delete', old.seq, old.content);
+        INSERT INTO knowledge_search (rowid, content) VALUES (new.seq, new.content);
+    END;
+    INSERT INTO knowledge_search (knowledge_search) VALUES ('rebuild');
+    )sql",
 };
 
 }  // namespace
