@@ -1,7 +1,10 @@
+#include <cctype>
+
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
 #include "api/query_number.h"
+#include "audit/service_action.h"
 #include "core/clock.h"
 #include "core/json_body.h"
 
@@ -12,6 +15,15 @@ namespace {
 constexpr std::size_t default_entries = 25;
 constexpr std::size_t max_entries = 100;
 constexpr std::size_t max_text_length = 4000;
+constexpr std::size_t max_action_length = 100;
+
+// An action code: words of letters and digits joined by dots, underscores or hyphens.
+bool is_action_code(const std::string& action) {
+    if (action.empty() || action.size() > max_action_length) return false;
+    for (unsigned char c : action)
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
 
 nlohmann::json entry_json(const AuditEntry& entry) {
     return {
@@ -22,6 +34,7 @@ nlohmann::json entry_json(const AuditEntry& entry) {
         {"status", entry.status},
         {"occurred_at", iso8601(entry.occurred_at)},
         {"createdAt", iso8601(entry.created_at)},
+        {"writtenBy", audit_author_name(entry.written_by)},
     };
 }
 
@@ -47,6 +60,11 @@ void record_entry(const ServiceContext& context, const ApiCaller& caller, const 
     AuditEntry entry;
     entry.action = text_member(body, "action");
     if (entry.action.empty()) return reply_api_error(response, 400, "action is required.");
+    if (!is_action_code(entry.action))
+        return reply_api_error(response, 400, "action must be a code of letters and digits joined by dots, underscores or hyphens (at most 100 characters).");
+    if (is_service_action(entry.action))
+        return reply_api_error(response, 403, "The action \"" + entry.action + "\" is recorded by the service itself; clients cannot write it.");
+    entry.written_by = AuditAuthor::client;
     entry.user_id = caller.user_id;
     entry.organisation_id = caller.organisation_ids.empty() ? "" : caller.organisation_ids.front();
     entry.resource = text_member(body, "resource");

@@ -6,16 +6,19 @@
 
 namespace halvex {
 
+const char* audit_author_name(AuditAuthor author) { return author == AuditAuthor::service ? "service" : "client"; }
+
 AuditEntry AuditStore::record(AuditEntry entry) {
     entry.id = unique_id();
     entry.created_at = now_ms();
     if (entry.occurred_at == 0) entry.occurred_at = entry.created_at;
     Connection connection = m_database.connect();
     connection
-        .prepare("INSERT INTO audit_entries (id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .prepare("INSERT INTO audit_entries (id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at, "
+                 "written_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .add(entry.id).add(entry.user_id).add(entry.organisation_id).add(entry.action).add(entry.resource)
         .add(entry.summary).add(entry.status).add(entry.occurred_at).add(entry.created_at)
+        .add(std::string(audit_author_name(entry.written_by)))
         .run();
     return entry;
 }
@@ -23,7 +26,7 @@ AuditEntry AuditStore::record(AuditEntry entry) {
 std::vector<AuditEntry> AuditStore::latest(const std::string& user_id, const std::vector<std::string>& organisation_ids,
                                            std::size_t limit) {
     std::string sql =
-        "SELECT id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at "
+        "SELECT id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at, written_by "
         "FROM audit_entries WHERE user_id = ?";
     if (!organisation_ids.empty()) sql += " OR organisation_id IN (" + sql_placeholders(organisation_ids.size()) + ")";
     sql += " ORDER BY seq DESC LIMIT ?";
@@ -34,8 +37,8 @@ std::vector<AuditEntry> AuditStore::latest(const std::string& user_id, const std
     rows.add(static_cast<std::int64_t>(limit));
     std::vector<AuditEntry> entries;
     while (rows.step())
-        entries.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.text(5),
-                           rows.text(6), rows.integer(7), rows.integer(8)});
+        entries.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.text(5), rows.text(6),
+                           rows.integer(7), rows.integer(8), rows.text(9) == "service" ? AuditAuthor::service : AuditAuthor::client});
     return entries;
 }
 

@@ -8,6 +8,13 @@
 
 namespace halvex {
 
+// Who wrote an entry: the service, about what it did itself, or a client (POST /api/agent/audit),
+// whose entries say only what that client reports.
+enum class AuditAuthor { service, client };
+
+// "service" or "client".
+const char* audit_author_name(AuditAuthor author);
+
 // One entry of the agent action log.
 struct AuditEntry {
     std::string id;
@@ -19,6 +26,7 @@ struct AuditEntry {
     std::string status;
     std::int64_t occurred_at = 0;
     std::int64_t created_at = 0;
+    AuditAuthor written_by = AuditAuthor::client;
 };
 
 class AuditStore {

@@ -249,6 +249,11 @@ const std::vector<std::string> migrations = {
     END;
     INSERT INTO knowledge_search (knowledge_search) VALUES ('rebuild');
     )sql",
+    // 14: who wrote each entry of the agent action log: the service itself or a client. Entries from
+    // before cannot tell, so they count as a client's.
+    R"sql(
+    ALTER TABLE audit_entries ADD COLUMN written_by TEXT NOT NULL DEFAULT 'client';
+    )sql",
 };
 
 }  // namespace
