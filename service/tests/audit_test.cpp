@@ -45,7 +45,8 @@ TEST_F(AuditTest, ClientsWriteOnlyTheirOwnActionsAndEveryEntrySaysWhoWroteIt) {
                              nlohmann::json{{"userId", user.id}, {"settingKey", "agent_preferences"}, {"settingValue", {{"defaultMode", "chat"}}}});
     ASSERT_EQ(saved.status, 200) << saved.text;
     std::map<std::string, std::string> written_by;
-    for (const auto& entry : client.api("GET", "/agent/audit?limit=100", user.jwt).body["data"]) written_by[entry["action"]] = entry["writtenBy"];
+    Reply listed = client.api("GET", "/agent/audit?limit=100", user.jwt);
+    for (const auto& entry : listed.body["data"]) written_by[entry["action"]] = entry["writtenBy"];
     EXPECT_EQ(written_by, (std::map<std::string, std::string>{{"integration.config_save", "client"},
                                                              {"file.import", "client"},
                                                              {"reporting-summary.shared", "client"},
