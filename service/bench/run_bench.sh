@@ -3,7 +3,7 @@
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and its time to an answer over 100,000 records
-# (goal <= 300 ms).
+# (goal <= 300 ms), and answers over hostile sources (answer_bounds_bench.py).
 # Usage: run_bench.sh <service build folder>
 set -euo pipefail
 build_dir="$1"
@@ -56,3 +56,5 @@ echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+echo
+python3 "$repo/service/bench/answer_bounds_bench.py" "$build_dir/halvex-service" "$deploy"

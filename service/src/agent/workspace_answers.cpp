@@ -13,18 +13,23 @@ const char* add_data_hint =
     "Import a CSV or Excel file (drop it on the Data page or in this chat), or connect a system on the Integrations page, "
     "and I can count, total, rank and trend its records.";
 
-// A source's column names are listed up to this many, each up to `listed_column_characters` long.
-constexpr std::size_t listed_columns = 20;
-constexpr std::size_t listed_column_characters = 60;
+// A source's column names are listed while the list stays within this many characters (so that it
+// fits an answer's table cell), each name up to `listed_column_characters` long.
+constexpr std::size_t listed_characters = 80;
+constexpr std::size_t listed_column_characters = 30;
 
 std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
 
-// "order_id, amount, …": the first column names of a source, and how many more it has.
+// "order_id, amount and 12 more": the first column names of a source, and how many more it has.
 std::string column_list(const DatasetSource& source) {
     std::string list;
-    for (std::size_t i = 0; i < source.columns.size() && i < listed_columns; ++i)
-        list += (i == 0 ? "" : ", ") + shortened(source.columns[i], listed_column_characters);
-    if (source.columns.size() > listed_columns) list += " and " + integer(source.columns.size() - listed_columns) + " more";
+    std::size_t listed = 0;
+    for (; listed < source.columns.size(); ++listed) {
+        std::string name = shortened(source.columns[listed], listed_column_characters);
+        if (listed > 0 && list.size() + name.size() + 2 > listed_characters) break;
+        list += (listed == 0 ? "" : ", ") + name;
+    }
+    if (listed < source.columns.size()) list += " and " + integer(source.columns.size() - listed) + " more";
     return list;
 }
 
