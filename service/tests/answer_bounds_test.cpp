@@ -55,7 +55,9 @@ TEST(AnswerBoundsTest, MarkdownStaysWithinItsBounds) {
              EXPECT_LT(out.size(), 1'000u);
          }},
         {"a cut never leaves half an escape", table_of(1, 1, "x" + repeated("\\*", 1'000)),
-         [&](const std::string& out) { EXPECT_TRUE(has(out, "| x" + repeated("\\*", bounds.cell_characters / 2 - 1) + "… |")) << out.substr(0, 400); }},
+         [&](const std::string& out) {
+             EXPECT_TRUE(has(out, "| x" + repeated("\\*", bounds.cell_characters / 2 - 1) + "… |")) << out.substr(0, 400);
+         }},
         {"rows and columns beyond the table's bounds are noted", table_of(700, 5'000, "v"),
          [&](const std::string& out) {
              EXPECT_EQ(count_of(out, "\n|"), bounds.table_rows + 1);
@@ -152,7 +154,8 @@ protected:
 TEST_F(HostileSourceTest, AnswersStayBoundedWhateverTheSourceHolds) {
     // A million-character note among ordinary orders.
     std::vector<nlohmann::ordered_json> notes;
-    for (int i = 0; i < 3; ++i) notes.push_back({{"order_date", "2026-01-1" + std::to_string(i)}, {"amount", std::to_string(10 * (i + 1))}, {"note", "short"}});
+    for (int i = 0; i < 3; ++i)
+        notes.push_back({{"order_date", "2026-01-1" + std::to_string(i)}, {"amount", std::to_string(10 * (i + 1))}, {"note", "short"}});
     notes.push_back({{"order_date", "2026-01-20"}, {"amount", "40"}, {"note", std::string(1'000'000, 'n')}});
     store("orders", notes);
     // One record of 5,000 columns and a source of 700, each with the asked column past SQLite's table width.

@@ -102,12 +102,14 @@ std::vector<std::string> bounded_table(const std::vector<std::string>& lines, co
         std::vector<std::string> cells = cells_of(lines[i]);
         columns = std::max(columns, cells.size());
         std::string line = "|";
-        for (std::size_t c = 0; c < cells.size() && c < bounds.table_columns; ++c) line += " " + shortened_markdown(cells[c], bounds.cell_characters) + " |";
+        for (std::size_t c = 0; c < cells.size() && c < bounds.table_columns; ++c)
+            line += " " + shortened_markdown(cells[c], bounds.cell_characters) + " |";
         result.push_back(line);
     }
     std::vector<std::string> left_out;
     if (rows > bounds.table_rows) left_out.push_back("the first " + count_text(bounds.table_rows) + " of " + count_text(rows) + " rows");
-    if (columns > bounds.table_columns) left_out.push_back("the first " + count_text(bounds.table_columns) + " of " + count_text(columns) + " columns");
+    if (columns > bounds.table_columns)
+        left_out.push_back("the first " + count_text(bounds.table_columns) + " of " + count_text(columns) + " columns");
     if (!left_out.empty()) {
         result.push_back("");
         result.push_back("_Showing " + left_out[0] + (left_out.size() > 1 ? " and " + left_out[1] : "") + "._");
@@ -181,7 +183,9 @@ nlohmann::json bounded_table_component(const nlohmann::json& table, const Result
         result["rows"] = kept_rows;
     }
     std::string note = table_note(row_count, columns.size(), caps);
-    if (!note.empty()) result["title"] = (result.contains("title") && result["title"].is_string() ? result["title"].get<std::string>() : "Details") + note;
+    if (note.empty()) return result;
+    bool titled = result.contains("title") && result["title"].is_string();
+    result["title"] = (titled ? result["title"].get<std::string>() : std::string("Details")) + note;
     return result;
 }
 
@@ -222,8 +226,8 @@ std::string bounded_markdown(const std::string& markdown, const AnswerBounds& bo
         }
         std::size_t end = i;
         while (end < lines.size() && is_table_line(lines[end])) ++end;
-        for (const std::string& line : bounded_table({lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end)}, bounds))
-            append(line);
+        std::vector<std::string> table(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end));
+        for (const std::string& line : bounded_table(table, bounds)) append(line);
         i = end;
     }
     return cut_to_bytes(text, bounds.answer_bytes);

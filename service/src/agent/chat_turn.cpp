@@ -33,7 +33,8 @@ public:
         m_events.send("tool_complete", {{"tool", tool}, {"success", ok}});
     }
     void finding(const AgentFinding& finding, const std::string& tool) override {
-        m_events.send("finding.created", {{"title", shortened(finding.title, AnswerBounds{}.result_characters)}, {"severity", finding.severity}, {"status", "new"}, {"tool", tool}});
+        std::string title = shortened(finding.title, AnswerBounds{}.result_characters);
+        m_events.send("finding.created", {{"title", title}, {"severity", finding.severity}, {"status", "new"}, {"tool", tool}});
     }
     bool stopped() const override { return m_events.gone(); }
 
