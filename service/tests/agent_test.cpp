@@ -187,9 +187,9 @@ TEST(AgentTest, StepsAreReportedWithinTheBudgetAndStopWhenAsked) {
 TEST(AgentTest, AnswerTextIsStreamedWordByWordAndCounted) {
     std::string text = "**3 orders** in February 2026.\n\n| a | b |\n";
     std::string joined;
-    for (const std::string& piece : answer_pieces(text)) joined += piece;
+    for (const std::string& piece : answer_pieces(text, 100)) joined += piece;
     EXPECT_EQ(joined, text);
-    EXPECT_EQ(answer_pieces("one two")[0], "one ");
+    EXPECT_EQ(answer_pieces("one two", 100)[0], "one ");
     EXPECT_EQ(estimated_tokens("abcd"), 1);
     EXPECT_EQ(estimated_tokens("abcde"), 2);
     EXPECT_EQ(estimated_tokens("éééé"), 1) << "characters, not bytes";

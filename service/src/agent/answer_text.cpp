@@ -9,13 +9,18 @@ bool starts_code_point(char c) { return (static_cast<unsigned char>(c) & 0xC0) !
 
 }  // namespace
 
-std::vector<std::string> answer_pieces(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
+std::vector<std::string> answer_pieces(const std::string& text, std::size_t max_pieces) {
+    std::vector<std::size_t> word_ends;
+    for (std::size_t end = 0; end < text.size();) {
         while (end < text.size() && !is_space(text[end])) ++end;
         while (end < text.size() && is_space(text[end])) ++end;
+        word_ends.push_back(end);
+    }
+    std::size_t words_per_piece = max_pieces == 0 ? word_ends.size() : (word_ends.size() + max_pieces - 1) / max_pieces;
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = words_per_piece; start < text.size(); i += words_per_piece) {
+        std::size_t end = word_ends[std::min(i, word_ends.size()) - 1];
         pieces.push_back(text.substr(start, end - start));
         start = end;
     }

@@ -1,8 +1,10 @@
 #include "agent/chat_turn.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
+#include "agent/answer_bounds.h"
 #include "agent/answer_text.h"
 #include "agent/event_stream.h"
 #include "core/clock.h"
@@ -31,7 +33,8 @@ public:
         m_events.send("tool_complete", {{"tool", tool}, {"success", ok}});
     }
     void finding(const AgentFinding& finding, const std::string& tool) override {
-        m_events.send("finding.created", {{"title", finding.title}, {"severity", finding.severity}, {"status", "new"}, {"tool", tool}});
+        std::string title = shortened(finding.title, AnswerBounds{}.result_characters);
+        m_events.send("finding.created", {{"title", title}, {"severity", finding.severity}, {"status", "new"}, {"tool", tool}});
     }
     bool stopped() const override { return m_events.gone(); }
 
@@ -93,13 +96,30 @@ private:
 
 bool stream_answer(EventStream& events, const std::string& markdown, const AgentPace& pace, ExchangeRecorder& recorder) {
     bool first = true;
-    for (const std::string& piece : answer_pieces(markdown)) {
+    for (const std::string& piece : answer_pieces(markdown, pace.max_pieces)) {
         if (!first) std::this_thread::sleep_for(pace.piece);
         first = false;
         if (!events.send("token", {{"content", piece}})) return false;
         recorder.streamed(piece, pace);
     }
     return true;
+}
+
+// The answer's bounds, its text also within what the question's token share leaves after the question.
+AnswerBounds answer_bounds_for(const ChatTurn& turn) {
+    AnswerBounds bounds;
+    if (turn.max_tokens <= 0) return bounds;
+    std::int64_t answer_tokens = std::max(turn.max_tokens - estimated_tokens(turn.question), min_answer_tokens);
+    // Four code points make a token, and a code point takes at least a byte.
+    bounds.answer_bytes = std::min(bounds.answer_bytes, static_cast<std::size_t>(answer_tokens) * 4);
+    return bounds;
+}
+
+void bound_answer(AnalystAnswer& answer, const AnswerBounds& bounds) {
+    answer.markdown = bounded_markdown(answer.markdown, bounds);
+    answer.rich_response = bounded_result(answer.rich_response, bounds);
+    answer.interaction = bounded_result(answer.interaction, bounds);
+    for (std::string& name : answer.source_names) name = shortened(name, bounds.result_characters);
 }
 
 // The structured result as history keeps it: a question for the person travels inside it, so that a
@@ -127,6 +147,7 @@ bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRe
     AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context,
                            turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
     std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
+    if (answer) bound_answer(*answer, answer_bounds_for(turn));
     if (!answer || !stream_answer(events, answer->markdown, pace, recorder)) return false;
     if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return false;
     nlohmann::json sources = sources_of(*answer);

@@ -23,7 +23,14 @@ struct ChatTurn {
     int max_iterations = 6;
     std::string context;          // the client's context text for the question
     bool regenerate = false;  // the new answer replaces the continued conversation's last answer to the same question
+    // The tokens this question may use, question and answer together (its share of the month): the
+    // answer is shortened to fit. 0 leaves only the answer's own bounds.
+    std::int64_t max_tokens = 0;
 };
+
+// The fewest tokens an answer needs: a question whose own tokens leave less than this of its share
+// is refused before it is answered.
+constexpr std::int64_t min_answer_tokens = 64;
 
 // How the answer is paced on the wire: each tool step and each answer piece takes at least this
 // long, so that a person can follow the agent's progress and the streamed text.
@@ -32,6 +39,8 @@ struct AgentPace {
     std::chrono::milliseconds piece{12};
     // How often the answer received so far is written down while it streams.
     std::chrono::milliseconds save_every{250};
+    // A long answer goes out in at most this many pieces, so that it streams in a few seconds.
+    std::size_t max_pieces = 250;
 };
 
 // Where a finished exchange goes.
@@ -45,7 +54,9 @@ struct TurnRecords {
 // agent mode "plan.created", then per step "tool_start"/"tool.progress" (started, then completed or
 // failed)/"tool_complete" and any "finding.created"; the answer as "token" pieces; "complete" with the
 // conversation id, sources, usage, structured result and any question back to the user (also sent as
-// "interaction.required"). A continued conversation's last query is handed to the analyst for
+// "interaction.required"). The answer, its structured result and any question back are first held to
+// their bounds (AnswerBounds, and the turn's token share), so the tokens counted are those of the
+// bounded answer. A continued conversation's last query is handed to the analyst for
 // follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event.
 // The exchange is stored from the start and the answer text as it goes out: when the client goes
 // away the work stops, and the question, the text streamed so far and its tokens are kept as an

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::size_t max_record_rows = 20;
 
-std::string column_text(const DatasetSource& source, std::size_t column) { return markdown_text(readable_column(source.columns[column])); }
+std::string column_name(const DatasetSource& source, std::size_t column) { return readable_column(source.columns[column]); }
+std::string column_text(const DatasetSource& source, std::size_t column) { return markdown_text(column_name(source, column)); }
 
 std::string plural_of(const std::string& noun) {
     if (noun.size() > 1 && noun.back() == 'y' && std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
@@ -64,8 +65,10 @@ std::string figure_text(const AnalystQuery& query, const Figure& figure) {
     return grouped_number(figure.value);
 }
 
-std::string measure_title(const AnalystQuery& query, const DatasetSource& source) {
-    std::string column = query.measure_column ? column_text(source, *query.measure_column) : "";
+// What the query measures, naming its column as `column` gives it (escaped for Markdown, or plain).
+std::string measure_title(const AnalystQuery& query, const DatasetSource& source,
+                          std::string (*column_as)(const DatasetSource&, std::size_t) = column_text) {
+    std::string column = query.measure_column ? column_as(source, *query.measure_column) : "";
     switch (query.measure) {
         case Measure::count_distinct: return "Different " + column + " values";
         case Measure::sum: return "Total " + column;
@@ -128,6 +131,7 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
     double whole = 0;
     if (query.measure == Measure::share) whole = executor.figure().whole;
     std::string by = query.group_column ? column_text(source, *query.group_column) : grain_name(query.grain);
+    std::string by_name = query.group_column ? column_name(source, *query.group_column) : grain_name(query.grain);
     std::string title = measure_title(query, source) + " by " + by;
     Written written;
     used = 0;
@@ -151,8 +155,8 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
         written.headline = std::string(query.ascending ? "Lowest" : "Highest") + ": **" + markdown_text(group_label(query, first.label)) + "** with **" +
                            group_value_text(query, first.value, whole) + "**.";
     else
-        written.headline = markdown_text(title) + ": " + std::to_string(groups.size()) + " groups.";
-    written.body = markdown_table({by, figure_column, "records"}, rows);
+        written.headline = title + ": " + std::to_string(groups.size()) + " groups.";
+    written.body = markdown_table({by_name, measure_title(query, source, column_name), "records"}, rows);
     written.components.push_back({{"type", "chart"}, {"title", title}, {"data", points}});
     written.components.push_back({{"type", "table"}, {"title", title}, {"columns", {by, figure_column, "records"}}, {"rows", table_rows}});
     return written;

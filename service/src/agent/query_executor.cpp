@@ -90,6 +90,14 @@ QueryExecutor::Clause QueryExecutor::where(Span span, bool with_filters) const {
     return clause;
 }
 
+std::string QueryExecutor::tables() const {
+    std::vector<std::size_t> columns;
+    for (const QueryFilter& filter : m_query.filters) columns.push_back(filter.column);
+    for (const auto& column : {m_query.measure_column, m_query.date_column, m_query.group_column})
+        if (column) columns.push_back(*column);
+    return DatasetTable::from(columns);
+}
+
 std::string QueryExecutor::measure_expression() const {
     switch (m_query.measure) {
         case Measure::count_distinct: return "COUNT(DISTINCT " + T::lowered(*m_query.measure_column) + ")";
@@ -119,14 +127,14 @@ Figure QueryExecutor::figure(Span span) const {
     std::string measured = m_query.measure_column && numeric_measure(m_query.measure) ? "COUNT(" + numeric(*m_query.measure_column) + ")"
                                                                                       : "COUNT(*)";
     Clause clause = where(span, true);
-    auto rows = m_table.select("SELECT " + measure_expression() + ", COUNT(*), " + measured + " FROM records" + clause.sql, clause.parameters);
+    auto rows = m_table.select("SELECT " + measure_expression() + ", COUNT(*), " + measured + " FROM " + tables() + clause.sql, clause.parameters);
     figure.defined = !sql_null(rows[0][0]);
     figure.value = sql_number(rows[0][0]);
     figure.records = static_cast<std::size_t>(sql_number(rows[0][1]));
     figure.measured = static_cast<std::size_t>(sql_number(rows[0][2]));
     if (m_query.measure == Measure::share) {
         Clause all = where(span, false);
-        figure.whole = sql_number(m_table.select("SELECT " + measure_expression() + " FROM records" + all.sql, all.parameters)[0][0]);
+        figure.whole = sql_number(m_table.select("SELECT " + measure_expression() + " FROM " + tables() + all.sql, all.parameters)[0][0]);
     }
     return figure;
 }
@@ -134,7 +142,7 @@ Figure QueryExecutor::figure(Span span) const {
 std::vector<GroupFigure> QueryExecutor::groups(Span span) const {
     Clause clause = where(span, true);
     std::string key = m_query.group_column ? T::lowered(*m_query.group_column) : group_key();
-    std::string sql = "SELECT " + group_key() + ", " + measure_expression() + ", COUNT(*) FROM records" + clause.sql;
+    std::string sql = "SELECT " + group_key() + ", " + measure_expression() + ", COUNT(*) FROM " + tables() + clause.sql;
     if (!m_query.group_column) sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + T::typed(*m_query.date_column) + ") = 'integer'";
     sql += " GROUP BY " + (m_query.group_column ? key : std::string("1"));
     if (m_query.group_column || m_query.limit > 0)
@@ -153,7 +161,7 @@ std::vector<GroupFigure> QueryExecutor::groups(Span span) const {
 
 std::vector<std::size_t> QueryExecutor::ranked_records(std::size_t limit) const {
     Clause clause = where(Span::asked, true);
-    std::string sql = "SELECT row_id FROM records" + clause.sql;
+    std::string sql = "SELECT row_id FROM " + tables() + clause.sql;
     if (m_query.measure == Measure::latest_records) {
         std::string v = T::typed(*m_query.date_column);
         sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'integer' ORDER BY " + v +
@@ -173,7 +181,7 @@ std::vector<std::size_t> QueryExecutor::ranked_records(std::size_t limit) const 
 std::vector<std::size_t> QueryExecutor::selected_records(Span span) const {
     Clause clause = where(span, true);
     std::vector<std::size_t> rows;
-    for (const auto& row : m_table.select("SELECT row_id FROM records" + clause.sql + " ORDER BY row_id", clause.parameters))
+    for (const auto& row : m_table.select("SELECT row_id FROM " + tables() + clause.sql + " ORDER BY row_id", clause.parameters))
         rows.push_back(static_cast<std::size_t>(sql_number(row[0])));
     return rows;
 }

@@ -47,6 +47,7 @@ private:
         std::vector<SqlValue> parameters;
     };
     Clause where(Span span, bool with_filters) const;
+    std::string tables() const;  // the parts of the table holding the columns the query uses
     std::string measure_expression() const;
     std::string group_key() const;
 

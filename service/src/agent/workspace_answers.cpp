@@ -1,5 +1,6 @@
 #include "agent/workspace_answers.h"
 
+#include "agent/answer_bounds.h"
 #include "agent/column_vocabulary.h"
 #include "agent/figure_format.h"
 #include "core/json_body.h"
@@ -12,7 +13,25 @@ const char* add_data_hint =
     "Import a CSV or Excel file (drop it on the Data page or in this chat), or connect a system on the Integrations page, "
     "and I can count, total, rank and trend its records.";
 
+// A source's column names are listed while the list stays within this many characters (so that it
+// fits an answer's table cell), each name up to `listed_column_characters` long.
+constexpr std::size_t listed_characters = 80;
+constexpr std::size_t listed_column_characters = 30;
+
 std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
+
+// "order_id, amount and 12 more": the first column names of a source, and how many more it has.
+std::string column_list(const DatasetSource& source) {
+    std::string list;
+    std::size_t listed = 0;
+    for (; listed < source.columns.size(); ++listed) {
+        std::string name = shortened(source.columns[listed], listed_column_characters);
+        if (listed > 0 && list.size() + name.size() + 2 > listed_characters) break;
+        list += (listed == 0 ? "" : ", ") + name;
+    }
+    if (listed < source.columns.size()) list += " and " + integer(source.columns.size() - listed) + " more";
+    return list;
+}
 
 // Questions this source can answer, phrased with its own names.
 std::string examples_for(const DatasetSource& source) {
@@ -45,8 +64,7 @@ AnalystAnswer answer_sources(const OrganisationRecords& records) {
     nlohmann::json table_rows = nlohmann::json::array();
     for (const DatasetSource& source : records.sources) {
         std::string stored = integer(source.rows.size()) + (source.truncated ? " of " + integer(source.total_rows) : "");
-        std::string columns;
-        for (const std::string& column : source.columns) columns += (columns.empty() ? "" : ", ") + column;
+        std::string columns = column_list(source);
         rows.push_back({source.name, source.type, stored, columns, source.last_synced_at});
         table_rows.push_back({{"source", source.name}, {"type", source.type}, {"records", stored}, {"columns", columns}});
         answer.source_names.push_back(source.name);

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "agent/answer_text.h"
 #include "agent/chat_turn.h"
+#include "agent/figure_format.h"
 #include "agent/knowledge_citations.h"
 #include "agent/insight_investigation.h"
 #include "api/api_auth.h"
@@ -73,6 +76,14 @@ Result<std::string> organisation_for(const ApiCaller& caller, const nlohmann::js
     return named;
 }
 
+// Why a question is refused: the tokens it takes leave no answer within one question's share.
+std::string question_share_text(std::int64_t max_tokens, const UsageSettings& settings, std::int64_t question_tokens) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%g%%", settings.question_share_percent);
+    return "This question is too long: one question may use at most " + grouped_integer(max_tokens) + " AI tokens (" + percent +
+           " of the monthly allowance), and this one takes " + grouped_integer(question_tokens) + " before it is answered. Please shorten it.";
+}
+
 void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     std::string question = text_member(body, "message");
     if (question.find_first_not_of(" \t\r\n") == std::string::npos) return reply_api_error(response, 400, "message is required.");
@@ -94,12 +105,18 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
         turn.conversation = context.conversations.find(conversation_id, caller.user_id);
         if (!turn.conversation) return reply_api_error(response, 404, "Conversation not found.");
     }
+    std::int64_t monthly_tokens = plan_named("").monthly_token_limit;
     if (!turn.organisation_id.empty()) {
         nlohmann::json usage = current_usage(context.documents, context.usage, turn.organisation_id);
         if (usage.value("throttled", false))
             return response.set_json(402, {{"error", "Your AI credits for this month are used up."}, {"code", "AI_CREDITS_EXHAUSTED"}});
         turn.max_iterations = max_iterations_of(organisation_setting(context, caller, turn.organisation_id, "agent_settings"));
+        monthly_tokens = usage.value("tokenLimit", monthly_tokens);
     }
+    turn.max_tokens = question_token_limit(monthly_tokens, context.usage_settings);
+    if (estimated_tokens(question) + min_answer_tokens > turn.max_tokens)
+        return response.set_json(400, {{"error", question_share_text(turn.max_tokens, context.usage_settings, estimated_tokens(question))},
+                                       {"code", "QUESTION_TOO_LARGE"}});
 
     AnalystWorkspace workspace = workspace_of(context, caller, turn.organisation_id);
     response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {

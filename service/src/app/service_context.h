@@ -21,6 +21,7 @@
 #include "integrations/integration_settings.h"
 #include "onboarding/registration_sessions.h"
 #include "settings/settings_store.h"
+#include "usage/usage_settings.h"
 #include "usage/usage_store.h"
 #include "verification/verification_tokens.h"
 
@@ -39,6 +40,7 @@ struct ServiceContext {
     const CollectionRegistry& collections;
     SettingsStore& settings;
     UsageStore& usage;
+    const UsageSettings& usage_settings;
     AuditStore& audit;
     ConversationStore& conversations;
     VerificationTokens& verification;

@@ -24,7 +24,8 @@ public:
 
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
-                 std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings);
+                 std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
+                 UsageSettings usage_settings);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -38,6 +39,7 @@ private:
     CollectionRegistry m_collections;
     SettingsStore m_settings;
     UsageStore m_usage;
+    UsageSettings m_usage_settings;
     AuditStore m_audit;
     ConversationStore m_conversations;
     VerificationTokens m_verification;

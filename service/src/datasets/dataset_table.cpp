@@ -1,5 +1,8 @@
 #include "datasets/dataset_table.h"
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "agent/question_words.h"
@@ -54,6 +57,8 @@ SqlValue typed_value(const DatasetValue& value) {
     }
 }
 
+std::string part_name(std::size_t part) { return part == 0 ? "records" : "records_" + std::to_string(part); }
+
 }  // namespace
 
 double sql_number(const SqlValue& value) {
@@ -76,29 +81,45 @@ DatasetTable::DatasetTable(const DatasetSource& source) {
         sqlite3_close(m_db);
         throw std::runtime_error("cannot open an in-memory database");
     }
-    std::string create = "CREATE TABLE records (row_id INTEGER PRIMARY KEY";
-    std::string insert = "INSERT INTO records VALUES (?";
-    for (std::size_t column = 0; column < source.columns.size(); ++column) {
-        create += ", " + typed(column) + ", " + lowered(column) + " TEXT, " + original(column) + " TEXT";
-        insert += ", ?, ?, ?";
-    }
-    execute(create + ")");
-    execute("BEGIN");
-    Prepared statement(m_db, insert + ")");
-    for (std::size_t row = 0; row < source.rows.size(); ++row) {
-        sqlite3_reset(statement.get());
-        statement.bind(1, static_cast<std::int64_t>(row));
-        const auto& values = source.rows[row];
-        for (std::size_t column = 0; column < source.columns.size(); ++column) {
-            int at = 2 + static_cast<int>(column) * 3;
-            const DatasetValue& value = values[column];
-            statement.bind(at, typed_value(value));
-            statement.bind(at + 1, value.present() ? SqlValue(lower_case(value.text)) : SqlValue(nullptr));
-            statement.bind(at + 2, value.present() ? SqlValue(value.text) : SqlValue(nullptr));
+    std::size_t parts = std::max<std::size_t>(1, (source.columns.size() + columns_per_part - 1) / columns_per_part);
+    std::vector<std::unique_ptr<Prepared>> inserts;
+    for (std::size_t part = 0; part < parts; ++part) {
+        std::string create = "CREATE TABLE " + part_name(part) + " (row_id INTEGER PRIMARY KEY";
+        std::string insert = "INSERT INTO " + part_name(part) + " VALUES (?";
+        for (std::size_t column = part * columns_per_part; column < source.columns.size() && column < (part + 1) * columns_per_part; ++column) {
+            create += ", " + typed(column) + ", " + lowered(column) + " TEXT, " + original(column) + " TEXT";
+            insert += ", ?, ?, ?";
         }
-        if (sqlite3_step(statement.get()) != SQLITE_DONE) throw std::runtime_error(std::string("dataset load failed: ") + sqlite3_errmsg(m_db));
+        execute(create + ")");
+        inserts.push_back(std::make_unique<Prepared>(m_db, insert + ")"));
+    }
+    execute("BEGIN");
+    for (std::size_t row = 0; row < source.rows.size(); ++row) {
+        const auto& values = source.rows[row];
+        for (std::size_t part = 0; part < parts; ++part) {
+            Prepared& statement = *inserts[part];
+            sqlite3_reset(statement.get());
+            statement.bind(1, static_cast<std::int64_t>(row));
+            for (std::size_t column = part * columns_per_part; column < source.columns.size() && column < (part + 1) * columns_per_part; ++column) {
+                int at = 2 + static_cast<int>(column - part * columns_per_part) * 3;
+                const DatasetValue& value = values[column];
+                statement.bind(at, typed_value(value));
+                statement.bind(at + 1, value.present() ? SqlValue(lower_case(value.text)) : SqlValue(nullptr));
+                statement.bind(at + 2, value.present() ? SqlValue(value.text) : SqlValue(nullptr));
+            }
+            if (sqlite3_step(statement.get()) != SQLITE_DONE) throw std::runtime_error(std::string("dataset load failed: ") + sqlite3_errmsg(m_db));
+        }
     }
     execute("COMMIT");
+}
+
+std::string DatasetTable::from(const std::vector<std::size_t>& columns) {
+    std::set<std::size_t> parts;
+    for (std::size_t column : columns)
+        if (column >= columns_per_part) parts.insert(column / columns_per_part);
+    std::string text = part_name(0);
+    for (std::size_t part : parts) text += " JOIN " + part_name(part) + " USING (row_id)";
+    return text;
 }
 
 DatasetTable::~DatasetTable() { sqlite3_close(m_db); }
