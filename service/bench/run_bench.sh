@@ -3,7 +3,8 @@
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and its time to an answer over 100,000 records
-# (goal <= 300 ms).
+# (goal <= 300 ms), the peak memory of one 8 MiB integration response of several shapes (goal <= 50 MB
+# above idle) and another user's latency while one floods or stalls the service.
 # Usage: run_bench.sh <service build folder>
 set -euo pipefail
 build_dir="$1"
@@ -56,3 +57,6 @@ echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+
+echo
+"$build_dir/bench/service_load_bench"
