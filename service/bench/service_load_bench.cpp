@@ -91,7 +91,8 @@ int main() {
     const std::string wide = wide_record();
     LoopbackEndpoint endpoint;
     for (auto [path, body] : {std::pair{"/empty-objects", &empty_objects}, std::pair{"/deep", &deep}, std::pair{"/wide", &wide}})
-        endpoint.server.Get(path, [body](const httplib::Request&, httplib::Response& response) { response.set_content(*body, "application/json"); });
+        // Sent as it is: the endpoint would otherwise spend seconds compressing the varied text of the wide record.
+        endpoint.server.Get(path, [body](const httplib::Request&, httplib::Response& response) { response.set_content(*body, "application/octet-stream"); });
     endpoint.server.Get("/slow", [&endpoint](const httplib::Request&, httplib::Response&) { endpoint.hold(); });
     endpoint.start();
 
@@ -123,17 +124,18 @@ int main() {
         long idle = status_kb(service.pid(), "VmRSS");
         reset_peak(service.pid());
         std::vector<std::thread> callers;
-        std::atomic<int> failed{0};
+        std::vector<std::string> failures(c.users * 2);
         for (int index = 0; index < c.users * 2; ++index)
-            callers.emplace_back([&, user = users[index / 2]] {
+            callers.emplace_back([&, index, user = users[index / 2]] {
                 Reply reply = client.api("POST", std::string("/integrations/") + c.operation, user.jwt, nlohmann::json{{"integrationId", "bench"}});
-                if (reply.status != 200) ++failed;
+                if (reply.status != 200) failures[index] = std::to_string(reply.status) + " " + reply.text.substr(0, 160);
             });
         for (std::thread& caller : callers) caller.join();
         long peak = status_kb(service.pid(), "VmHWM");
         long after = status_kb(service.pid(), "VmRSS");
-        std::printf("  %-46s peak %6.1f MB   after %6.1f MB%s\n", c.name, (peak - idle) / 1024.0, (after - idle) / 1024.0,
-                    failed ? "   (some calls failed)" : "");
+        std::printf("  %-46s peak %6.1f MB   after %6.1f MB\n", c.name, (peak - idle) / 1024.0, (after - idle) / 1024.0);
+        for (const std::string& failure : failures)
+            if (!failure.empty()) std::printf("    a call failed: %s\n", failure.c_str());
     }
 
     std::printf("another user's GET /api/settings (20 calls: median / slowest)\n");

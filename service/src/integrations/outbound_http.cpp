@@ -59,6 +59,9 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
         transfer->too_large = true;
         return 0;  // aborts the transfer
     }
+    // Room for the largest response at once: address space only until written, and the body is never
+    // copied while it grows.
+    if (transfer->body.capacity() < transfer->settings->max_response_bytes) transfer->body.reserve(transfer->settings->max_response_bytes);
     transfer->body.append(data, bytes);
     return bytes;
 }
