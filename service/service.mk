@@ -4,7 +4,7 @@ SERVICE_BUILD_DIR := $(BUILD_DIR)/service
 SERVICE_BIN := $(SERVICE_BUILD_DIR)/halvex-service
 SERVICE_SOURCES := $(shell find $(SERVICE_DIR)/src $(SERVICE_DIR)/tests $(SERVICE_DIR)/bench -type f) $(SERVICE_DIR)/CMakeLists.txt
 SERVICE_FUZZ_BUILD_DIR := $(BUILD_DIR)/service-fuzz
-SERVICE_FUZZERS := fuzz_json_body fuzz_header_block fuzz_value_readers
+SERVICE_FUZZERS := fuzz_json_body fuzz_header_block fuzz_value_readers fuzz_response_records
 # Seconds per fuzz target: brief in `make test`, longer in `make fuzz` (FUZZ_SECONDS).
 SERVICE_FUZZ_SECONDS ?= 5
 
@@ -52,5 +52,6 @@ service-fuzz-long:
 fuzz: service-fuzz-long
 
 bench-service: $(SERVICE_BUILD_DIR)/build.ninja
-	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench analyst_bench knowledge_search_bench service_tests
+	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench analyst_bench knowledge_search_bench \
+		service_load_bench service_tests
 	$(SERVICE_DIR)/bench/run_bench.sh $(SERVICE_BUILD_DIR)

@@ -3,8 +3,10 @@
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and its time to an answer over 100,000 records
-# (goal <= 300 ms), one knowledge search over 100 documents of 1 MiB against scanning their text, and
-# answers over hostile sources (answer_bounds_bench.py).
+# (goal <= 300 ms), one knowledge search over 100 documents of 1 MiB against scanning their text,
+# answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
+# of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
+# service.
 # Usage: run_bench.sh <service build folder>
 set -euo pipefail
 build_dir="$1"
@@ -61,3 +63,5 @@ echo "knowledge search over 100 documents of 1 MiB: full-text index against scan
 "$build_dir/bench/knowledge_search_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo
 python3 "$repo/service/bench/answer_bounds_bench.py" "$build_dir/halvex-service" "$deploy"
+echo
+"$build_dir/bench/service_load_bench"

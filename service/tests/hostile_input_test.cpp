@@ -1,13 +1,18 @@
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <latch>
+#include <map>
+#include <mutex>
 #include <set>
 #include <chrono>
 #include <thread>
 
 #include "storage/database.h"
+#include "support/loopback_endpoint.h"
+#include "support/profile_arguments.h"
 #include "support/raw_connection.h"
 #include "support/service_test.h"
 
@@ -25,6 +30,14 @@ std::string session_header(const TestUser& user) { return "X-Fallback-Cookies: "
 
 const std::string json_type = "Content-Type: application/json";
 const std::string project = "X-Appwrite-Project: " + project_id;
+
+void expect_database_intact(const ServiceProcess& service) {
+    Database database(service.data_dir() / "halvex.db");
+    Connection connection = database.connect();
+    Statement check = connection.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+}
 
 }  // namespace
 
@@ -133,11 +146,7 @@ TEST_F(HostileInputTest, EachHostileRequestGetsItsPreciseAnswer) {
     std::set<std::string> keys;
     for (const auto& record : stored.body["documents"]) keys.insert(record["setting_key"].get<std::string>());
     EXPECT_EQ(keys, (std::set<std::string>{"deep", "k'); DROP TABLE settings; --"}));
-    Database database(service.data_dir() / "halvex.db");
-    Connection connection = database.connect();
-    Statement check = connection.prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.step());
-    EXPECT_EQ(check.text(0), "ok");
+    expect_database_intact(service);
 }
 
 TEST_F(HostileInputTest, DeepJsonTextInsideAStoredRecordIsReadSafely) {
@@ -162,13 +171,18 @@ TEST_F(HostileInputTest, ChatStreamsWhoseClientsVanishLeaveNothingHalfWritten) {
     std::vector<RawConnection> connections;
     for (int index = 0; index < streams; ++index) connections.emplace_back(service.port());
     for (RawConnection& connection : connections) ASSERT_TRUE(connection.send(ask));
-    // Each client leaves as soon as its stream has begun.
+    // Each client leaves as soon as its stream has begun. One user's questions run a few at a time: the
+    // others are turned away at once (429), never left waiting for a worker.
     int held = 0;
+    int refused = 0;
     for (RawConnection& connection : connections) {
-        if (connection.read_until("event:").find("event:") != std::string::npos) ++held;
+        std::string received = connection.read_until("event:");
+        if (received.find("event:") != std::string::npos) ++held;
+        else if (status_of(received) == 429) ++refused;
         connection.abort();
     }
-    EXPECT_EQ(held, streams);
+    EXPECT_EQ(held + refused, streams);
+    EXPECT_GE(held, 3);
     RecordProperty("streams_held", held);
     expect_still_answers("vanished streams");
 
@@ -255,6 +269,213 @@ TEST_F(HostileInputTest, ASignInFloodQueuesAmongItself) {
     RecordProperty("sign_ins_turned_away_busy", busy);
     EXPECT_GT(busy, 0);
     expect_still_answers("a sign-in flood");
+}
+
+// Statuses of a burst of requests, by status.
+using StatusCounts = std::map<int, int>;
+
+StatusCounts operator+(StatusCounts left, const StatusCounts& right) {
+    for (const auto& [status, count] : right) left[status] += count;
+    return left;
+}
+
+// A service whose integrations may call this machine, with bounds small enough to reach in a test: all
+// calls of one integration request end within 10 s, and an organisation keeps at most 1,500 records.
+// One user attacks; another, in an organisation of its own, must still be answered.
+class HostileLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        endpoint.server.Get("/slow", [this](const httplib::Request&, httplib::Response&) { endpoint.hold(); });
+        endpoint.server.Get("/empty-objects", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(empty_objects_body(), "application/json");
+        });
+        endpoint.server.Get("/records", [](const httplib::Request& request, httplib::Response& response) {
+            int from = std::stoi(request.get_param_value("from"));
+            int count = std::stoi(request.get_param_value("count"));
+            nlohmann::json data = nlohmann::json::array();
+            for (int id = from; id < from + count; ++id) data.push_back({{"id", id}, {"total", id % 97}});
+            response.set_content(nlohmann::json{{"data", data}}.dump(), "application/json");
+        });
+        endpoint.start();
+        attacker = sign_up(client, "Attacker");
+        organisation = create_organisation(client, attacker);
+        other = sign_up(client, "Other");
+        create_organisation(client, other, "Other Co");
+    }
+
+    // 2,700,000 empty objects: just under the 8 MiB an integration response may have.
+    static const std::string& empty_objects_body() {
+        static const std::string body = [] {
+            std::string text = "[{}";
+            for (int index = 1; index < empty_objects; ++index) text += ",{}";
+            return text + "]";
+        }();
+        return body;
+    }
+
+    void configure(const std::vector<std::string>& paths) {
+        nlohmann::json endpoints = nlohmann::json::array();
+        for (const std::string& path : paths)
+            endpoints.push_back({{"id", "e" + std::to_string(endpoints.size())}, {"label", path}, {"dataUrl", endpoint.url(path)},
+                                 {"method", "GET"}, {"dataType", "rows"}, {"responsePath", path.rfind("/records", 0) == 0 ? "data" : ""}});
+        nlohmann::json integration = {{"id", "int01"}, {"name", "Source"}, {"type", "custom"}, {"endpoints", endpoints}, {"enabled", true},
+                                      {"push_to_knowledge", false}};
+        Reply stored = client.api("POST", "/settings", attacker.jwt,
+                                  nlohmann::json{{"userId", attacker.id}, {"organisationId", organisation}, {"settingKey", "integrations_config"},
+                                                 {"settingValue", nlohmann::json::array({integration})}});
+        ASSERT_EQ(stored.status, 200) << stored.text;
+    }
+
+    Reply integration(const std::string& operation) const {
+        return client.api("POST", "/integrations/" + operation, attacker.jwt, nlohmann::json{{"integrationId", "int01"}});
+    }
+
+    void expect_other_user_answered(const std::string& during) const {
+        Reply settings = client.api("GET", "/settings?userId=" + other.id, other.jwt);
+        EXPECT_EQ(settings.status, 200) << "during " << during;
+    }
+
+    static constexpr int empty_objects = 2'700'000;
+    LoopbackEndpoint endpoint;
+    ServiceProcess service{profile_arguments("hostile-load", "INTEGRATION_HOSTS=loopback\nINTEGRATION_REQUEST_SECONDS=10\n"
+                                                             "STORED_RECORDS_PER_ORGANISATION=1500")};
+    ServiceClient client{service.port()};
+    TestUser attacker;
+    TestUser other;
+    std::string organisation;
+};
+
+TEST_F(HostileLoadTest, EachFloodOrStallIsBoundedWhileAnotherUserIsAnswered) {
+    auto one_raw = [this](const std::string& request) {
+        RawConnection connection(service.port());
+        connection.send(request);
+        return StatusCounts{{status_of(connection.read_to_end()), 1}};
+    };
+    struct Case {
+        std::string name;
+        std::function<StatusCounts()> attack;
+        StatusCounts expected;
+    } cases[] = {
+        // A body larger than the limit is refused as soon as its length is known, before any of it is read.
+        {"declared body over the limit", [&] { return one_raw(raw_request("POST", "/api/settings", {json_type, "Content-Length: 30000000"}, "", false)); },
+         {{413, 1}}},
+        {"chunk over the limit", [&] { return one_raw(raw_request("POST", "/api/settings", {json_type, "Transfer-Encoding: chunked"}, "1E00000\r\n{", false)); },
+         {{413, 1}}},
+        {"unreadable chunk size", [&] { return one_raw(raw_request("POST", "/api/settings", {json_type, "Transfer-Encoding: chunked"}, "zz\r\n{}\r\n0\r\n\r\n", false)); },
+         {{400, 1}}},
+        // More connections than workers, without signing in, each sending its body a byte at a time:
+        // while they trickle, others are answered, the web deployment's files too; once a body is
+        // complete, its request is served (a POST to the web deployment: 405).
+        {"slow bodies on more connections than workers",
+         [&] {
+             constexpr int slow = 70;
+             const std::string request = raw_request("POST", "/", {"Content-Type: text/plain"}, std::string(1'000'000, 'x'));
+             std::size_t sent = request.find("\r\n\r\n") + 5;
+             std::vector<RawConnection> connections;
+             for (int index = 0; index < slow; ++index) {
+                 connections.emplace_back(service.port());
+                 connections.back().send(request.substr(0, sent));
+             }
+             std::mutex sending;
+             std::atomic<bool> trickling{true};
+             std::thread trickle([&] {
+                 // The attack's own pace: one byte per connection every 200 ms.
+                 while (trickling) {
+                     {
+                         std::lock_guard lock(sending);
+                         for (RawConnection& connection : connections) connection.send(request.substr(sent, 1));
+                         ++sent;
+                     }
+                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                 }
+             });
+             expect_other_user_answered("slow bodies");
+             EXPECT_EQ(client.send("GET", "/portal/portal.css").status, 200);
+             trickling = false;
+             trickle.join();
+             StatusCounts statuses;
+             for (RawConnection& connection : connections) {
+                 connection.send(std::string_view(request).substr(sent));
+                 ++statuses[status_of(connection.read_to_end())];
+             }
+             return statuses;
+         },
+         {{405, 70}}},
+        // One user's parallel tests of an integration whose two endpoints never answer: two run, each
+        // ended with its endpoints by the request's total time bound; the rest are turned away at once.
+        {"parallel integration calls against endpoints that never answer",
+         [&] {
+             configure({"/slow", "/slow"});
+             constexpr int flood = 70;
+             StatusCounts statuses;
+             std::mutex counting;
+             std::condition_variable counted;
+             std::vector<std::thread> threads;
+             for (int index = 0; index < flood; ++index)
+                 threads.emplace_back([&] {
+                     Reply reply = integration("test");
+                     std::lock_guard lock(counting);
+                     ++statuses[reply.status];
+                     if (reply.status == 429) {
+                         EXPECT_EQ(reply.header("retry-after"), "10");
+                     }
+                     if (reply.status == 502) {
+                         EXPECT_EQ(reply.body["code"], "UPSTREAM_ERROR");
+                         EXPECT_NE(reply.text.find("did not finish within 10 seconds in all"), std::string::npos) << reply.text;
+                     }
+                     counted.notify_all();
+                 });
+             {
+                 std::unique_lock lock(counting);
+                 counted.wait_for(lock, std::chrono::seconds(60), [&] { return statuses.count(429) && statuses[429] == flood - 2; });
+             }
+             expect_other_user_answered("an integration flood");
+             for (std::thread& thread : threads) thread.join();
+             return statuses;
+         },
+         {{429, 68}, {502, 2}}},
+        // 8 MiB of empty objects: counted in full, one kept (they all share one key).
+        {"a response of 2,700,000 empty objects",
+         [&] {
+             configure({"/empty-objects"});
+             Reply tested = integration("test");
+             EXPECT_EQ(tested.body["results"][0]["rows"], empty_objects) << tested.text;
+             Reply synced = integration("sync");
+             EXPECT_EQ(synced.body["results"][0]["received"], empty_objects) << synced.text;
+             EXPECT_EQ(synced.body["results"][0]["stored"], 1);
+             EXPECT_EQ(synced.body["results"][0]["truncated"], true);
+             return StatusCounts{{tested.status, 1}} + StatusCounts{{synced.status, 1}};
+         },
+         {{200, 2}}},
+        // Records past the organisation's quota are refused with their endpoint, in a sync and as single
+        // documents; records that replace stored ones take no new room.
+        {"records beyond the organisation's quota",
+         [&] {
+             configure({"/records?from=0&count=1000", "/records?from=1000&count=1000"});
+             Reply over = integration("sync");
+             EXPECT_EQ(over.body["results"][0]["stored"], 1000) << over.text;
+             EXPECT_EQ(over.body["results"][1]["ok"], false);
+             EXPECT_EQ(over.body["results"][1]["error"],
+                       "The organisation keeps 1001 records (1 MiB); it may keep at most 1500 records, so these were not stored.");
+             configure({"/records?from=0&count=1000", "/records?from=1000&count=499"});
+             Reply full = integration("sync");
+             EXPECT_EQ(full.body["results"][0]["stored"], 1000) << full.text;
+             EXPECT_EQ(full.body["results"][1]["stored"], 499);
+             nlohmann::json record = {{"integration_id", "file_x"}, {"endpoint_id", "x.csv"}, {"source_type", "csv"}, {"data_type", "rows"},
+                                      {"organisation_id", organisation}, {"raw_data", "{}"}, {"record_key", "x_row_0"},
+                                      {"label", "x - Row"}, {"synced_at", "2026-01-01T00:00:00.000Z"}};
+             Reply one_more = client.v1("POST", documents_path + "integration_data/documents", nlohmann::json{{"documentId", "unique()"}, {"data", record}},
+                                        attacker.session());
+             EXPECT_EQ(one_more.body["type"], "stored_records_full") << one_more.text;
+             return StatusCounts{{over.status, 1}} + StatusCounts{{full.status, 1}} + StatusCounts{{one_more.status, 1}};
+         },
+         {{200, 2}, {413, 1}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.attack(), c.expected) << c.name;
+        expect_other_user_answered(c.name);
+    }
+    expect_database_intact(service);
 }
 
 }  // namespace halvex::test

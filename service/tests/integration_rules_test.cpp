@@ -7,6 +7,7 @@
 #include "integrations/outbound_http.h"
 #include "integrations/records_document.h"
 #include "integrations/response_records.h"
+#include "notifications/web_request.h"
 
 namespace halvex {
 
@@ -57,6 +58,25 @@ TEST(IntegrationAddressPolicy, PlainHttpOnlyToLoopbackWhereAllowed) {
     EXPECT_FALSE(scheme_allowed("ftp", "127.0.0.1", true));
 }
 
+TEST(IntegrationAddressPolicy, LoopbackMeansALoopbackAddressNotANameThatLooksLikeOne) {
+    struct Case {
+        std::string host;
+        bool loopback;
+    } cases[] = {
+        {"127.0.0.1", true},        {"127.8.9.10", true},     {"localhost", true},         {"::1", true},
+        {"[::1]", true},            {"::ffff:127.0.0.1", true}, {"[::ffff:127.0.0.2]", true},
+        {"127.evil.com", false},    {"127.0.0.1.nip.io", false}, {"127.0.0.1evil", false},  {"localhost.evil.com", false},
+        {"128.0.0.1", false},       {"::2", false},           {"::ffff:10.0.0.1", false},  {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
+        // The notification channels share the check: an unencrypted bot API or mail server must be this machine.
+        EXPECT_EQ(is_loopback_url("http://" + (c.host.find(':') != std::string::npos && c.host.front() != '[' ? "[" + c.host + "]" : c.host) + ":8080/bot"),
+                  c.loopback)
+            << c.host;
+    }
+}
+
 TEST(IntegrationOutboundHttp, RefusesPlainHttpAndNonPublicAddressesWithoutTheLoopbackSetting) {
     IntegrationSettings public_only;
     OutboundHttp http(public_only);
@@ -77,35 +97,77 @@ TEST(IntegrationOutboundHttp, RefusesPlainHttpAndNonPublicAddressesWithoutTheLoo
     }
 }
 
+TEST(IntegrationOutboundHttp, PlainHttpReachesOnlyThisMachineWithTheLoopbackSetting) {
+    IntegrationSettings loopback;
+    loopback.allow_loopback = true;
+    OutboundHttp http(loopback);
+    for (const std::string host : {"127.evil.example", "127.0.0.1.nip.example", "localhost.evil.example"}) {
+        auto reply = http.send({"GET", "http://" + host + "/orders", {}, {}});
+        ASSERT_FALSE(reply.ok()) << host;
+        EXPECT_EQ(reply.error().message, "Only https addresses (or http on this machine) can be fetched: " + host + ".");
+    }
+}
+
 TEST(IntegrationResponseRecords, TakesTheArrayAtTheResponsePathOrSaysWhatIsThere) {
     struct Case {
         std::string body, path;
-        std::size_t records;
+        std::size_t received, kept;
         std::string error;
     } cases[] = {
-        {R"({"data":[{"id":1},{"id":2}]})", "data", 2, ""},
-        {R"({"result":{"items":[{"a":1}]}})", "result.items", 1, ""},
-        {R"([{"a":1},{"a":2},{"a":3}])", "", 3, ""},
-        {R"({"pages":[{"rows":[1,2]}]})", "pages.0.rows", 2, ""},
-        {R"({"data":{"id":1}})", "data", 0, "The response holds an object at \"data\", not a list of records."},
-        {R"({"data":"none"})", "data", 0, "The response holds text at \"data\", not a list of records."},
-        {R"({"rows":[]})", "data", 0, "The response has nothing at \"data\"."},
-        {R"({"data":[1,2]})", "data.5", 0, "The response has nothing at \"data.5\"."},
-        {"<html>Sign in</html>", "data", 0, "The response is not valid JSON."},
-        {"", "data", 0, "The response is not valid JSON."},
-        {std::string(100000, '[') + std::string(100000, ']'), "", 0, "The response is nested more than 64 levels deep."},
-        {R"({"data":[")" + std::string(1000, '[') + R"("]})", "data", 1, ""},
+        {R"({"data":[{"id":1},{"id":2}]})", "data", 2, 2, ""},
+        {R"({"result":{"items":[{"a":1}]}})", "result.items", 1, 1, ""},
+        {R"([{"a":1},{"a":2},{"a":3}])", "", 3, 3, ""},
+        {R"({"pages":[{"rows":[1,2]}]})", "pages.0.rows", 2, 2, ""},
+        {R"({"pages":[{"rows":[1]},{"rows":[2,3,4]}]})", "pages.1.rows", 3, 3, ""},
+        // Only the first value at the path counts; a repeated member name does not add to it.
+        {R"({"data":[{"id":1}],"data":[{"id":2},{"id":3}]})", "data", 1, 1, ""},
+        // Records may nest arrays and objects of their own; arrays elsewhere are not records.
+        {R"({"other":[1,2,3],"data":[{"lines":[{"sku":"A"},[1,[2]]]},7,"x",null,[]]})", "data", 5, 5, ""},
+        // Past the record limit, records are counted and dropped.
+        {"[{},{},{},{},{},{},{},{},{},{},{},{}]", "", 12, 10, ""},
+        {R"({"data":{"id":1}})", "data", 0, 0, "The response holds an object at \"data\", not a list of records."},
+        {R"({"data":"none"})", "data", 0, 0, "The response holds text at \"data\", not a list of records."},
+        {R"({"data":1.5})", "data", 0, 0, "The response holds a number at \"data\", not a list of records."},
+        {R"({"rows":[]})", "data", 0, 0, "The response has nothing at \"data\"."},
+        {R"({"data":[1,2]})", "data.5", 0, 0, "The response has nothing at \"data.5\"."},
+        {R"({"data":[1,2]})", "data.x", 0, 0, "The response has nothing at \"data.x\"."},
+        {"<html>Sign in</html>", "data", 0, 0, "The response is not valid JSON."},
+        {"", "data", 0, 0, "The response is not valid JSON."},
+        {R"({"data":[1,2]} trailing)", "data", 0, 0, "The response is not valid JSON."},
+        {R"({"data":[1,2)", "data", 0, 0, "The response is not valid JSON."},
+        {std::string(100000, '[') + std::string(100000, ']'), "", 0, 0, "The response is nested more than 64 levels deep."},
+        {R"({"data":[")" + std::string(1000, '[') + R"("]})", "data", 1, 1, ""},
     };
+    RecordBounds bounds;
+    bounds.max_records = 10;
     for (const Case& c : cases) {
-        auto records = records_at_path(c.body, c.path);
+        auto records = records_at_path(c.body, c.path, bounds);
         if (c.error.empty()) {
             ASSERT_TRUE(records.ok()) << c.body.substr(0, 60) << ": " << records.error().message;
-            EXPECT_EQ(records->size(), c.records) << c.body.substr(0, 60);
+            EXPECT_EQ(records->received, c.received) << c.body.substr(0, 60);
+            EXPECT_EQ(records->kept.size(), c.kept) << c.body.substr(0, 60);
         } else {
             ASSERT_FALSE(records.ok()) << c.body.substr(0, 60);
             EXPECT_EQ(records.error().message, c.error);
         }
     }
+}
+
+TEST(IntegrationResponseRecords, KeepsRecordsWholeAndInOrderWithinTheMemoryBudget) {
+    const std::string body = R"({"data":[{"id":1,"note":"first","lines":[{"sku":"A","qty":2}]},{"id":2,"tags":["x","y"]},)"
+                             R"({"id":3,"text":")" + std::string(2000, 'z') + R"("},{"id":4}]})";
+    auto all = records_at_path(body, "data");
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(nlohmann::json(all->kept), nlohmann::json::parse(body)["data"]);
+
+    // The third record would pass the budget: neither it nor any later record is kept, all are counted.
+    RecordBounds small;
+    small.max_kept_bytes = 1500;
+    auto bounded = records_at_path(body, "data", small);
+    ASSERT_TRUE(bounded.ok());
+    EXPECT_EQ(bounded->received, 4u);
+    nlohmann::json records = nlohmann::json::parse(body)["data"];
+    EXPECT_EQ(nlohmann::json(bounded->kept), nlohmann::json::array({records[0], records[1]}));
 }
 
 TEST(IntegrationResponseRecords, RecordKeysComeFromTheRecordsOwnIdentifierElseItsContent) {
@@ -141,16 +203,19 @@ TEST(IntegrationSettingsReading, ReadsTheDeploymentSettingsAndRefusesOthers) {
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->allow_loopback);
     EXPECT_EQ(defaults->timeout.count(), 20);
+    EXPECT_EQ(defaults->request_timeout.count(), 30);
 
-    profile.values = {{"INTEGRATION_HOSTS", "loopback"}, {"INTEGRATION_TIMEOUT_SECONDS", "3"}};
+    profile.values = {{"INTEGRATION_HOSTS", "loopback"}, {"INTEGRATION_TIMEOUT_SECONDS", "3"}, {"INTEGRATION_REQUEST_SECONDS", "5"}};
     auto local = read_integration_settings(profile);
     ASSERT_TRUE(local);
     EXPECT_TRUE(local->allow_loopback);
     EXPECT_EQ(local->timeout.count(), 3);
+    EXPECT_EQ(local->request_timeout.count(), 5);
 
     const std::pair<std::string, std::string> refused[] = {
         {"INTEGRATION_HOSTS", "everything"}, {"INTEGRATION_TIMEOUT_SECONDS", "0"},
-        {"INTEGRATION_TIMEOUT_SECONDS", "5s"}, {"INTEGRATION_TIMEOUT_SECONDS", "301"}};
+        {"INTEGRATION_TIMEOUT_SECONDS", "5s"}, {"INTEGRATION_TIMEOUT_SECONDS", "301"}, {"INTEGRATION_REQUEST_SECONDS", "0"},
+        {"INTEGRATION_REQUEST_SECONDS", "-5"}};
     for (const auto& [key, value] : refused) {
         profile.values = {{key, value}};
         EXPECT_FALSE(read_integration_settings(profile)) << key << "=" << value;

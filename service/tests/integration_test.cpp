@@ -6,6 +6,7 @@
 
 #include "support/chat_events.h"
 #include "support/loopback_endpoint.h"
+#include "support/profile_arguments.h"
 #include "support/service_test.h"
 
 namespace halvex::test {
@@ -18,14 +19,7 @@ const std::string access_token = "at-5c1d2e3f";
 
 // The default profile plus a short timeout, so that an endpoint that never answers fails fast.
 std::vector<std::string> short_timeout_profile() {
-    static const std::filesystem::path file = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / "halvex-integration-test.env";
-        std::ifstream defaults(HALVEX_DEPLOY_FILE);
-        std::ofstream profile(path);
-        profile << defaults.rdbuf() << "\nINTEGRATION_HOSTS=loopback\nINTEGRATION_TIMEOUT_SECONDS=1\n";
-        return path;
-    }();
-    return {"--deploy", file.string()};
+    return profile_arguments("integration-test", "INTEGRATION_HOSTS=loopback\nINTEGRATION_TIMEOUT_SECONDS=1");
 }
 
 nlohmann::json order(int id, double total) { return {{"id", id}, {"customer", "C" + std::to_string(id)}, {"total", total}}; }
@@ -225,6 +219,7 @@ TEST_F(IntegrationTest, EachFailureIsReportedPerEndpointWithoutAnyCredential) {
 
         Reply tested = call("test");
         EXPECT_EQ(tested.status, 502) << c.name;
+        EXPECT_EQ(tested.body["code"], "UPSTREAM_ERROR") << c.name;
         std::string label = c.endpoint["label"].get<std::string>().empty() ? endpoint.url("/absent") : c.endpoint["label"].get<std::string>();
         EXPECT_EQ(tested.body["error"], c.name == "token refused" ? c.error : label + ": " + c.error) << c.name;
         for (const std::string& secret : {client_secret, api_key, access_token}) {

@@ -13,6 +13,8 @@ const char* code_for(int status) {
         case 405: return "METHOD_NOT_ALLOWED";
         case 413: return "PAYLOAD_TOO_LARGE";
         case 429: return "RATE_LIMITED";
+        // A system the service called on the caller's behalf failed, not the service itself.
+        case 502: return "UPSTREAM_ERROR";
         default: return status >= 500 ? "INTERNAL_ERROR" : "REQUEST_FAILED";
     }
 }

@@ -10,6 +10,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "api/route_share.h"
 #include "audit/service_action.h"
 #include "core/clock.h"
 #include "core/json_body.h"
@@ -130,9 +131,10 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
 
 void register_chat_routes(Router& router, const ServiceContext& context) {
     router.add("POST", "/api/ai/chat",
-               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                   ask(context, caller, body, response);
-               }));
+               authenticated_with_body(context, within_share(context.route_shares.answers,
+                                                             [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                                                                 ask(context, caller, body, response);
+                                                             })));
 }
 
 }  // namespace halvex

@@ -1,6 +1,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "api/route_share.h"
 #include "api/query_number.h"
 #include "core/clock.h"
 #include "core/json_body.h"
@@ -90,13 +91,15 @@ void register_insight_routes(Router& router, const ServiceContext& context) {
                    list_insights(context, caller, request, response);
                }));
     router.add("POST", "/api/ai/insights/generate",
-               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                   generate(context, caller, body, response);
-               }));
+               authenticated_with_body(context, within_share(context.route_shares.answers,
+                                                             [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                                                                 generate(context, caller, body, response);
+                                                             })));
     router.add("POST", "/api/ai/insights/:id/investigate",
-               authenticated(context, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
-                   investigate(context, caller, request, response);
-               }));
+               authenticated(context, within_share(context.route_shares.answers,
+                                                   [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
+                                                       investigate(context, caller, request, response);
+                                                   })));
 }
 
 }  // namespace halvex

@@ -1,6 +1,9 @@
+#include <malloc.h>
+
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "api/route_share.h"
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "datasets/organisation_records.h"
@@ -35,7 +38,8 @@ Result<IntegrationRequest> read_request(const ServiceContext& context, const Api
 void test_connection(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     auto request = read_request(context, caller, body);
     if (!request) return reply_api_error(response, request.error());
-    auto results = test_integration(OutboundHttp(context.integration_settings), request->config);
+    auto results = test_integration(OutboundHttp(context.integration_settings), request->config,
+                                    context.integration_settings.max_records_per_endpoint);
     if (!results) return reply_api_error(response, results.error());
     nlohmann::json list = nlohmann::json::array();
     for (const EndpointTestResult& result : *results)
@@ -52,7 +56,8 @@ struct FetchedEndpoints {
 FetchedEndpoints fetch_endpoints(const ServiceContext& context, const ApiCaller& caller, const IntegrationRequest& request) {
     const IntegrationSettings& settings = context.integration_settings;
     RecordDestination records{request.organisation_id, caller.user_id, now_ms()};
-    auto results = sync_integration(OutboundHttp(settings), context.documents, records, request.config, settings.max_records_per_endpoint);
+    auto results = sync_integration(OutboundHttp(settings), {context.documents, context.record_quota}, records, request.config,
+                                    settings.max_records_per_endpoint);
     return {std::move(records), std::move(results)};
 }
 
@@ -109,21 +114,22 @@ void sync_knowledge(const ServiceContext& context, const ApiCaller& caller, cons
     response.set_json(200, *pushed);
 }
 
+// Runs an integration request within the integrations' share of the workers. Afterwards the memory
+// its responses took goes back to the system rather than staying with the worker's allocator arena.
+HttpHandler integration_route(const ServiceContext& context, void (*run)(const ServiceContext&, const ApiCaller&, const nlohmann::json&, HttpResponse&)) {
+    return authenticated_with_body(
+        context, within_share(context.route_shares.integrations, [&context, run](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+            run(context, caller, body, response);
+            malloc_trim(0);
+        }));
+}
+
 }  // namespace
 
 void register_integration_routes(Router& router, const ServiceContext& context) {
-    router.add("POST", "/api/integrations/test",
-               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                   test_connection(context, caller, body, response);
-               }));
-    router.add("POST", "/api/integrations/sync",
-               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                   fetch_records(context, caller, body, response);
-               }));
-    router.add("POST", "/api/integrations/sync-knowledge",
-               authenticated_with_body(context, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                   sync_knowledge(context, caller, body, response);
-               }));
+    router.add("POST", "/api/integrations/test", integration_route(context, test_connection));
+    router.add("POST", "/api/integrations/sync", integration_route(context, fetch_records));
+    router.add("POST", "/api/integrations/sync-knowledge", integration_route(context, sync_knowledge));
 }
 
 }  // namespace halvex

@@ -1,6 +1,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "api/route_share.h"
 #include "core/clock.h"
 #include "core/json_body.h"
 #include "crypto/base64.h"
@@ -80,7 +81,10 @@ void knowledge_action(const ServiceContext& context, const ApiCaller& caller, co
     // Only the caller's own datasets; another user's dataset reads as missing.
     if (!owns_knowledge_dataset(context.documents, caller.user_id, text_member(body, "datasetId")))
         return reply_api_error(response, 404, "Knowledge dataset not found.");
-    if (action == "uploadDocument") return upload(context, caller, body, response);
+    if (action == "uploadDocument")
+        return within_share(context.route_shares.uploads, [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+            upload(context, caller, body, response);
+        })(caller, body, response);
     if (action == "listDocuments") return list(context, caller, body, response);
     remove(context, caller, body, response);
 }

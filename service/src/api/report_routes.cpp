@@ -1,6 +1,7 @@
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
+#include "api/route_share.h"
 #include "api/query_number.h"
 #include "audit/service_action.h"
 #include "core/clock.h"
@@ -51,12 +52,15 @@ void delete_report(const ServiceContext& context, const ApiCaller& caller, const
 }  // namespace
 
 void register_report_routes(Router& router, const ServiceContext& context) {
-    router.add("GET", "/api/reports", authenticated(context, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
-                   list_reports(context, caller, request, response);
-               }));
-    router.add("DELETE", "/api/reports/:id", authenticated(context, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
-                   delete_report(context, caller, request, response);
-               }));
+    RouteShare& share = context.route_shares.reports;
+    router.add("GET", "/api/reports",
+               authenticated(context, within_share(share, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
+                                 list_reports(context, caller, request, response);
+                             })));
+    router.add("DELETE", "/api/reports/:id",
+               authenticated(context, within_share(share, [&context](const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
+                                 delete_report(context, caller, request, response);
+                             })));
 }
 
 }  // namespace halvex

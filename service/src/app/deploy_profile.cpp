@@ -36,18 +36,40 @@ Result<DeployProfile> read_deploy_profile(const std::filesystem::path& file) {
     return profile;
 }
 
+namespace {
+
+// A whole number from 1 to `largest` under `key`, or `fallback` when the key is not set.
+Result<std::size_t> positive_setting(const DeployProfile& profile, const char* key, std::size_t fallback, std::size_t largest) {
+    std::string text = profile.value(key);
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || text[0] == '-' || value == 0 || value > largest)
+        return bad_request(std::string(key) + " must be a whole number from 1 to " + std::to_string(largest));
+    return static_cast<std::size_t>(value);
+}
+
+}  // namespace
+
 Result<AddressLimits> address_limits(const DeployProfile& profile) {
     AddressLimits limits;
     for (auto [key, target] : {std::pair{"REGISTRATIONS_PER_HOUR", &limits.registrations_per_hour},
                                std::pair{"VERIFICATION_TOKENS_PER_HOUR", &limits.verification_tokens_per_hour}}) {
-        std::string text = profile.value(key);
-        if (text.empty()) continue;
-        char* end = nullptr;
-        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-        if (*end != '\0' || text[0] == '-' || value == 0 || value > 1'000'000)
-            return bad_request(std::string(key) + " must be a whole number from 1 to 1000000");
-        *target = static_cast<std::size_t>(value);
+        auto value = positive_setting(profile, key, *target, 1'000'000);
+        if (!value) return value.error();
+        *target = *value;
     }
+    return limits;
+}
+
+Result<StoredRecordLimits> stored_record_limits(const DeployProfile& profile) {
+    StoredRecordLimits limits;
+    auto records = positive_setting(profile, "STORED_RECORDS_PER_ORGANISATION", limits.max_records, 10'000'000);
+    if (!records) return records.error();
+    auto megabytes = positive_setting(profile, "STORED_RECORD_MEGABYTES_PER_ORGANISATION", limits.max_bytes / (1024 * 1024), 1'000'000);
+    if (!megabytes) return megabytes.error();
+    limits.max_records = *records;
+    limits.max_bytes = *megabytes * 1024 * 1024;
     return limits;
 }
 

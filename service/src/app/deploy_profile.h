@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "documents/stored_record_quota.h"
 
 namespace halvex {
 
@@ -27,5 +28,8 @@ Result<DeployProfile> read_deploy_profile(const std::filesystem::path& file);
 
 // The address limits the profile sets; a set value must be a whole number from 1 up.
 Result<AddressLimits> address_limits(const DeployProfile& profile);
+
+// STORED_RECORDS_PER_ORGANISATION and STORED_RECORD_MEGABYTES_PER_ORGANISATION, when set.
+Result<StoredRecordLimits> stored_record_limits(const DeployProfile& profile);
 
 }  // namespace halvex

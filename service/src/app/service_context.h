@@ -4,6 +4,7 @@
 #include <string>
 
 #include "accounts/authenticator.h"
+#include "app/route_shares.h"
 #include "accounts/password_hash_gate.h"
 #include "accounts/sign_in_limiter.h"
 #include "accounts/user_store.h"
@@ -13,6 +14,7 @@
 #include "decisions/decision_state_store.h"
 #include "documents/collections/collection_registry.h"
 #include "documents/document_store.h"
+#include "documents/stored_record_quota.h"
 #include "insights/insight_store.h"
 #include "notifications/insight_digest.h"
 #include "notifications/notification_channels.h"
@@ -36,6 +38,7 @@ struct ServiceContext {
     const Authenticator& authenticator;
     SignInLimiter& sign_in_limiter;
     DocumentStore& documents;
+    const StoredRecordQuota& record_quota;  // bounds each organisation's integration_data documents
     Memberships& memberships;
     const CollectionRegistry& collections;
     SettingsStore& settings;
@@ -58,6 +61,8 @@ struct ServiceContext {
     PasswordHashGate& password_hashing;
     RateWindow& registrations_by_address;
     RateWindow& verification_tokens_by_address;
+    // The shares of the workers that expensive requests may take, per caller and in all.
+    RouteShares& route_shares;
     bool open_sign_ups = false;
 };
 

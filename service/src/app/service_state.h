@@ -25,7 +25,7 @@ public:
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                  std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                 UsageSettings usage_settings);
+                 UsageSettings usage_settings, StoredRecordLimits record_limits);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -35,6 +35,7 @@ private:
     Authenticator m_authenticator;
     SignInLimiter m_sign_in_limiter;
     DocumentStore m_documents;
+    StoredRecordQuota m_record_quota;
     Memberships m_memberships;
     CollectionRegistry m_collections;
     SettingsStore m_settings;
@@ -55,6 +56,7 @@ private:
     DecisionStateStore m_decisions;
     IntegrationSettings m_integration_settings;
     LastQueryStore m_last_queries;
+    RouteShares m_route_shares;
     ServiceContext m_context;
 };
 

@@ -16,11 +16,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t receive_piece = 16 * 1024;
+constexpr std::size_t body_piece = 256 * 1024;
 
 const char* reason_phrase(int status) {
     switch (status) {
         case 400: return "Bad Request";
         case 408: return "Request Timeout";
+        case 413: return "Payload Too Large";
         case 431: return "Request Header Fields Too Large";
         case 503: return "Service Unavailable";
         default: return "Error";
@@ -38,9 +40,9 @@ std::string json_text(const char* text) {
 
 }  // namespace
 
-void write_refusal(int socket, int status, const char* message) {
-    std::string body = "{\"error\":" + json_text(message) + ",\"message\":" + json_text(message) +
-                       ",\"code\":" + std::to_string(status) + ",\"type\":\"general_argument_invalid\"}";
+void write_refusal(int socket, int status, const std::string& message, const char* type) {
+    std::string body = "{\"error\":" + json_text(message.c_str()) + ",\"message\":" + json_text(message.c_str()) +
+                       ",\"code\":" + std::to_string(status) + ",\"type\":" + json_text(type) + "}";
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) +
                         "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -69,7 +71,7 @@ void ConnectionWatcher::watch(ClientConnection connection, bool fresh) {
     {
         std::lock_guard lock(m_mutex);
         if (!m_stopping) {
-            m_incoming.push_back({std::move(connection), Clock::now() + wait});
+            m_incoming.push_back({std::move(connection), Clock::now() + wait, std::nullopt, {}, {}});
             wake();
             return;
         }
@@ -95,20 +97,49 @@ void ConnectionWatcher::close(ClientConnection& connection) {
     m_closed();
 }
 
-bool ConnectionWatcher::settle(Watched& watched) {
+bool ConnectionWatcher::settle(Watched& watched, Clock::time_point now) {
     ClientConnection& connection = watched.connection;
-    HeaderBlockVerdict verdict = inspect_header_block(connection.received, m_limits.max_header_bytes);
-    switch (verdict.kind) {
-        case HeaderBlockVerdict::Kind::incomplete:
+    if (!watched.headers) {
+        HeaderBlockVerdict verdict = inspect_header_block(connection.received, m_limits.max_header_bytes);
+        switch (verdict.kind) {
+            case HeaderBlockVerdict::Kind::incomplete:
+                return false;
+            case HeaderBlockVerdict::Kind::complete:
+                watched.headers = verdict;
+                watched.body_deadline = now + m_limits.body_total_timeout;
+                break;
+            case HeaderBlockVerdict::Kind::too_large:
+                write_refusal(connection.socket, 431, "The request headers are too large.");
+                close(connection);
+                return true;
+            case HeaderBlockVerdict::Kind::bad_framing:
+                write_refusal(connection.socket, 400, verdict.reason);
+                close(connection);
+                return true;
+        }
+    }
+    const HeaderBlockVerdict& headers = *watched.headers;
+    std::string_view body = std::string_view(connection.received).substr(headers.length);
+    bool nothing_yet = body.empty();
+    watched.body = inspect_body(body, headers, m_limits.max_body_bytes, watched.body);
+    switch (watched.body.kind) {
+        case BodyProgress::Kind::incomplete:
+            if (nothing_yet && headers.expects_continue) {
+                // The client waits for this before it sends the body the request is waiting for.
+                static constexpr std::string_view go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+                [[maybe_unused]] ssize_t sent = ::send(connection.socket, go_on.data(), go_on.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
             return false;
-        case HeaderBlockVerdict::Kind::complete:
-            m_ready(std::move(connection), verdict);
+        case BodyProgress::Kind::complete:
+            m_ready(std::move(connection), headers);
             return true;
-        case HeaderBlockVerdict::Kind::too_large:
-            write_refusal(connection.socket, 431, "The request headers are too large.");
+        case BodyProgress::Kind::too_large:
+            write_refusal(connection.socket, 413,
+                          "The request body is too large (at most " + std::to_string(m_limits.max_body_bytes / (1024 * 1024)) + " MiB).",
+                          "storage_file_too_large");
             break;
-        case HeaderBlockVerdict::Kind::bad_framing:
-            write_refusal(connection.socket, 400, verdict.reason);
+        case BodyProgress::Kind::bad_framing:
+            write_refusal(connection.socket, 400, watched.body.reason);
             break;
     }
     close(connection);
@@ -124,14 +155,21 @@ void ConnectionWatcher::run() {
             if (m_stopping) break;
             for (Watched& entry : m_incoming) {
                 // A kept-alive connection may already hold its next request (pipelining).
-                if (entry.connection.received.empty() || !settle(entry)) watched.push_back(std::move(entry));
+                if (entry.connection.received.empty() || !settle(entry, Clock::now())) watched.push_back(std::move(entry));
             }
             m_incoming.clear();
         }
+        std::size_t waiting_body_bytes = 0;
+        for (const Watched& entry : watched)
+            if (entry.headers) waiting_body_bytes += entry.connection.received.size();
+        // While the budget for bodies is used up, connections in their body are not read: their data
+        // waits in the network's buffers, and their deadlines keep running.
+        bool bodies_may_grow = waiting_body_bytes < m_limits.max_waiting_body_bytes;
         polled.assign(1, pollfd{m_wake_fd, POLLIN, 0});
         auto nearest = Clock::time_point::max();
         for (const Watched& entry : watched) {
-            polled.push_back(pollfd{entry.connection.socket, POLLIN, 0});
+            short events = entry.headers && !bodies_may_grow ? 0 : POLLIN;
+            polled.push_back(pollfd{entry.connection.socket, events, 0});
             nearest = std::min(nearest, entry.deadline);
         }
         int timeout = -1;
@@ -150,22 +188,33 @@ void ConnectionWatcher::run() {
         for (std::size_t index = 0; index < watched.size(); ++index) {
             Watched& entry = watched[index];
             ClientConnection& connection = entry.connection;
-            if (polled[index + 1].revents != 0) {
+            const pollfd& state = polled[index + 1];
+            if (state.events == 0 && (state.revents & (POLLHUP | POLLERR))) {
+                // Not being read, and gone: nothing more will come.
+                close(connection);
+                continue;
+            }
+            if (state.revents != 0 && state.events != 0) {
                 bool first_bytes = connection.received.empty();
+                std::size_t piece = entry.headers ? body_piece : receive_piece;
                 std::size_t size = connection.received.size();
-                connection.received.resize(size + receive_piece);
-                ssize_t got = ::recv(connection.socket, connection.received.data() + size, receive_piece, MSG_DONTWAIT);
+                connection.received.resize(size + piece);
+                ssize_t got = ::recv(connection.socket, connection.received.data() + size, piece, MSG_DONTWAIT);
                 connection.received.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     close(connection);
                     continue;
                 }
                 if (got > 0 && first_bytes) entry.deadline = now + m_limits.header_timeout;
-                if (got > 0 && settle(entry)) continue;
+                if (got > 0 && settle(entry, now)) continue;
+                // Each piece of a body buys time for the next, up to the whole body's deadline.
+                if (got > 0 && entry.headers) entry.deadline = std::min(now + m_limits.body_read_timeout, entry.body_deadline);
             }
             // Checked after reading too: a client that keeps sending a byte at a time still runs out.
             if (now >= entry.deadline) {
-                if (!connection.received.empty())
+                if (entry.headers)
+                    write_refusal(connection.socket, 408, "The request body did not arrive in time.");
+                else if (!connection.received.empty())
                     write_refusal(connection.socket, 408, "The request headers did not arrive in time.");
                 close(connection);
                 continue;

@@ -68,6 +68,8 @@ HeaderBlockVerdict inspect_header_block(std::string_view received, std::size_t l
             if (++transfer_encodings > 1) return refuse("The request has more than one Transfer-Encoding header.");
             if (!same_name(value, "chunked")) return refuse("Only the chunked transfer encoding is supported.");
             verdict.chunked = true;
+        } else if (same_name(name, "expect")) {
+            verdict.expects_continue = same_name(value, "100-continue");
         } else if (name != trimmed(name) || name.empty()) {
             // "Content-Length :" and the like would be read differently by different parsers.
             return refuse("A header name is malformed.");

@@ -19,6 +19,7 @@ struct HeaderBlockVerdict {
     std::size_t length = 0;                      // bytes of the block, the empty line included
     std::optional<std::size_t> content_length;   // the body's declared length, when it has one
     bool chunked = false;                        // the body is sent in chunks
+    bool expects_continue = false;               // "Expect: 100-continue": the client waits before sending the body
     const char* reason = "";                     // why the framing was refused
 };
 

@@ -174,7 +174,7 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler handler, Requ
     m_impl->logger = std::move(logger);
     m_impl->server = std::make_unique<ListeningServer>(m_impl->settings);
     httplib::Server& server = *m_impl->server;
-    server.set_payload_max_length(m_impl->settings.max_body_bytes);
+    server.set_payload_max_length(m_impl->settings.limits.max_body_bytes);
     server.set_tcp_nodelay(true);
     // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which would let a second
     // instance share the port silently instead of reporting that it is taken.

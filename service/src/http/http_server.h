@@ -14,7 +14,6 @@ struct HttpServerSettings {
     std::string host = "127.0.0.1";
     int port = 8787;                                     // 0 picks a free port
     std::size_t worker_threads = 64;                     // requests handled at once; idle connections take none
-    std::size_t max_body_bytes = 25 * 1024 * 1024;
     ConnectionLimits limits;
 };
 

@@ -1,7 +1,9 @@
 #include "integrations/address_policy.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -71,11 +73,30 @@ bool ipv6_allowed(const std::uint8_t* bytes, bool allow_loopback) {
     return (bytes[0] & 0xE0) == 0x20;                                    // global unicast 2000::/3
 }
 
-bool is_loopback_host(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}  // namespace
+
+bool is_loopback_address(const sockaddr* address) {
+    if (address == nullptr) return false;
+    if (address->sa_family == AF_INET) return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family != AF_INET6) return false;
+    const std::uint8_t* bytes = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr.s6_addr;
+    static constexpr std::uint8_t loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr std::uint8_t mapped_prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::equal(bytes, bytes + 16, loopback)) return true;
+    return std::equal(bytes, bytes + 12, mapped_prefix) && bytes[12] == 127;
 }
 
-}  // namespace
+bool is_loopback_host(const std::string& host) {
+    if (host == "localhost") return true;
+    std::string literal = host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+    sockaddr_in ipv4{};
+    ipv4.sin_family = AF_INET;
+    if (inet_pton(AF_INET, literal.c_str(), &ipv4.sin_addr) == 1) return is_loopback_address(reinterpret_cast<const sockaddr*>(&ipv4));
+    sockaddr_in6 ipv6{};
+    ipv6.sin6_family = AF_INET6;
+    if (inet_pton(AF_INET6, literal.c_str(), &ipv6.sin6_addr) == 1) return is_loopback_address(reinterpret_cast<const sockaddr*>(&ipv6));
+    return false;
+}
 
 bool address_allowed(const sockaddr* address, bool allow_loopback) {
     if (address == nullptr) return false;

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include "crypto/base64.h"
-#include "integrations/response_records.h"
 
 namespace halvex {
 
@@ -67,8 +66,8 @@ Result<EndpointAuth> authenticate(const OutboundHttp& http, const IntegrationCon
     return EndpointAuth{token["access_token"].get<std::string>()};
 }
 
-Result<std::vector<nlohmann::json>> fetch_endpoint_records(const OutboundHttp& http, const IntegrationConfig& config,
-                                                           const EndpointAuth& auth, const IntegrationEndpoint& endpoint) {
+Result<ResponseRecords> fetch_endpoint_records(const OutboundHttp& http, const IntegrationConfig& config, const EndpointAuth& auth,
+                                               const IntegrationEndpoint& endpoint, std::size_t record_limit) {
     if (endpoint.data_url.empty()) return bad_request("The endpoint has no data URL.");
     OutboundRequest request{endpoint.method, endpoint.data_url, {{"Accept", "application/json"}}, {}};
     if (endpoint.method == "POST") {
@@ -85,7 +84,9 @@ Result<std::vector<nlohmann::json>> fetch_endpoint_records(const OutboundHttp& h
     if (!reply) return upstream_error(reply.error().message);
     if (reply->status < 200 || reply->status >= 300)
         return upstream_error("The endpoint " + url_without_secrets(endpoint.data_url) + " answered " + status_text(reply->status) + ".");
-    auto records = records_at_path(reply->body, endpoint.response_path);
+    RecordBounds bounds;
+    bounds.max_records = record_limit;
+    auto records = records_at_path(reply->body, endpoint.response_path, bounds);
     if (!records) return upstream_error(records.error().message);
     return records;
 }

@@ -8,6 +8,7 @@
 #include "core/result.h"
 #include "integrations/integration_config.h"
 #include "integrations/outbound_http.h"
+#include "integrations/response_records.h"
 
 namespace halvex {
 
@@ -21,8 +22,9 @@ struct EndpointAuth {
 // grant, form-encoded, client credentials in the body). Without a token URL there is no token.
 Result<EndpointAuth> authenticate(const OutboundHttp& http, const IntegrationConfig& config);
 
-// Calls one endpoint and returns the records at its response path. Messages never hold credentials.
-Result<std::vector<nlohmann::json>> fetch_endpoint_records(const OutboundHttp& http, const IntegrationConfig& config,
-                                                           const EndpointAuth& auth, const IntegrationEndpoint& endpoint);
+// Calls one endpoint and returns the records at its response path: the first `record_limit` and how
+// many there were. Messages never hold credentials.
+Result<ResponseRecords> fetch_endpoint_records(const OutboundHttp& http, const IntegrationConfig& config, const EndpointAuth& auth,
+                                               const IntegrationEndpoint& endpoint, std::size_t record_limit);
 
 }  // namespace halvex

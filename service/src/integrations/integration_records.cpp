@@ -4,7 +4,6 @@
 
 #include "core/clock.h"
 #include "crypto/digest.h"
-#include "integrations/response_records.h"
 
 namespace halvex {
 
@@ -19,16 +18,15 @@ std::string record_document_id(const RecordDestination& destination, const Integ
 
 }  // namespace
 
-StoredRecords store_endpoint_records(DocumentStore& documents, const RecordDestination& destination, const IntegrationConfig& config,
-                                     const IntegrationEndpoint& endpoint, const std::vector<nlohmann::json>& records, std::size_t limit) {
+Result<StoredRecords> store_endpoint_records(const RecordStorage& storage, const RecordDestination& destination, const IntegrationConfig& config,
+                                             const IntegrationEndpoint& endpoint, const ResponseRecords& records) {
     StoredRecords result;
-    result.received = records.size();
-    result.truncated = records.size() > limit;
+    result.received = records.received;
+    result.truncated = records.received > records.kept.size();
     std::string synced_at = iso8601(destination.synced_at_ms);
     std::vector<std::pair<std::string, nlohmann::json>> batch;
     std::map<std::string, std::size_t> position_of;
-    for (std::size_t index = 0; index < records.size() && index < limit; ++index) {
-        const nlohmann::json& record = records[index];
+    for (const nlohmann::json& record : records.kept) {
         std::string record_key = stable_record_key(record);
         std::string id = record_document_id(destination, config, endpoint, record_key);
         nlohmann::json raw = record.is_object() ? record : nlohmann::json{{"value", record}};
@@ -51,7 +49,9 @@ StoredRecords store_endpoint_records(DocumentStore& documents, const RecordDesti
             result.kept[known->second].record = std::move(raw);
         }
     }
-    documents.put_all("integration_data", batch, destination.user_id);
+    Status admitted = storage.quota.admits(destination.organisation_id, batch);
+    if (!admitted) return admitted.error();
+    storage.documents.put_all("integration_data", batch, destination.user_id);
     result.stored = batch.size();
     return result;
 }

@@ -23,12 +23,13 @@ struct EndpointSyncResult {
     std::string error;  // why the endpoint failed, when it did
 };
 
-// Calls every endpoint once without storing anything. Fails when any endpoint fails, naming each
-// failed endpoint and its reason.
-Result<std::vector<EndpointTestResult>> test_integration(const OutboundHttp& http, const IntegrationConfig& config);
+// Calls every endpoint once without storing anything; keeps no more than `record_limit` records of a
+// response while counting them all. Fails when any endpoint fails, naming each failed endpoint and its reason.
+Result<std::vector<EndpointTestResult>> test_integration(const OutboundHttp& http, const IntegrationConfig& config, std::size_t record_limit);
 
-// Fetches every endpoint and stores its records; each endpoint succeeds or fails on its own.
-std::vector<EndpointSyncResult> sync_integration(const OutboundHttp& http, DocumentStore& documents, const RecordDestination& destination,
+// Fetches every endpoint and stores its records; each endpoint succeeds or fails on its own (a full
+// quota fails the endpoints whose records do not fit).
+std::vector<EndpointSyncResult> sync_integration(const OutboundHttp& http, const RecordStorage& storage, const RecordDestination& destination,
                                                  const IntegrationConfig& config, std::size_t record_limit);
 
 }  // namespace halvex

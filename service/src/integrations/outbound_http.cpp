@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,7 @@ std::optional<UrlParts> parse_url(const std::string& text) {
 // The state one transfer's callbacks share.
 struct Transfer {
     const IntegrationSettings* settings = nullptr;
+    bool plain_http = false;  // unencrypted: only to this machine
     std::string body;
     bool too_large = false;
     bool address_refused = false;
@@ -57,13 +59,17 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
         transfer->too_large = true;
         return 0;  // aborts the transfer
     }
+    // Room for the largest response at once: address space only until written, and the body is never
+    // copied while it grows.
+    if (transfer->body.capacity() < transfer->settings->max_response_bytes) transfer->body.reserve(transfer->settings->max_response_bytes);
     transfer->body.append(data, bytes);
     return bytes;
 }
 
 curl_socket_t open_checked_socket(void* user, curlsocktype, curl_sockaddr* address) {
     auto* transfer = static_cast<Transfer*>(user);
-    if (!address_allowed(&address->addr, transfer->settings->allow_loopback)) {
+    if (!address_allowed(&address->addr, transfer->settings->allow_loopback) ||
+        (transfer->plain_http && !is_loopback_address(&address->addr))) {
         transfer->address_refused = true;
         return CURL_SOCKET_BAD;
     }
@@ -77,14 +83,21 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-std::string failure_text(CURLcode code, const Transfer& transfer, const UrlParts& url, const IntegrationSettings& settings) {
+std::string out_of_time(const IntegrationSettings& settings) {
+    return "The integration's calls did not finish within " + std::to_string(settings.request_timeout.count()) + " seconds in all.";
+}
+
+std::string failure_text(CURLcode code, const Transfer& transfer, const UrlParts& url, const IntegrationSettings& settings, bool cut_short) {
     const std::string& host = url.host;
+    if (transfer.address_refused && transfer.plain_http)
+        return "Only https addresses (or http on this machine) can be fetched: " + host + ".";
     if (transfer.address_refused)
         return host + " resolves to an address this service may not reach (private, loopback or reserved).";
     if (transfer.too_large)
         return "The response of " + host + " is larger than " + std::to_string(settings.max_response_bytes / (1024 * 1024)) + " MiB.";
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
+            if (cut_short) return out_of_time(settings);
             return host + " did not answer within " + std::to_string(settings.timeout.count()) + " seconds.";
         case CURLE_COULDNT_RESOLVE_HOST: return "The host " + host + " could not be found.";
         case CURLE_COULDNT_CONNECT: return "Could not connect to " + host + ".";
@@ -114,10 +127,17 @@ Result<OutboundReply> OutboundHttp::send(const OutboundRequest& request) const {
         return bad_request(m_settings.allow_loopback ? "Only https addresses (or http on this machine) can be fetched: " + url->host + "."
                                                      : "Only https addresses can be fetched: " + url->host + ".");
 
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Error{502, "integration_unreachable", out_of_time(m_settings)};
+    auto own_limit = std::chrono::milliseconds(m_settings.timeout);
+    bool cut_short = left < own_limit;
+    long time_limit = static_cast<long>(std::min(left, own_limit).count());
+
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle) return internal_error("The HTTP client could not start.");
     Transfer transfer;
     transfer.settings = &m_settings;
+    transfer.plain_http = url->scheme == "http";
     std::unique_ptr<curl_slist, HeaderListDeleter> headers;
     for (const auto& [name, value] : request.headers) {
         if (value.find_first_of("\r\n") != std::string::npos) return bad_request("A header value for " + url->host + " contains a line break.");
@@ -135,8 +155,8 @@ Result<OutboundReply> OutboundHttp::send(const OutboundRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_settings.timeout.count() * 1000));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_settings.timeout.count() * 1000));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, time_limit);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, time_limit);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.max_response_bytes));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "halvex-service");
@@ -152,7 +172,7 @@ Result<OutboundReply> OutboundHttp::send(const OutboundRequest& request) const {
 
     CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_FILESIZE_EXCEEDED) transfer.too_large = true;
-    if (code != CURLE_OK) return Error{502, "integration_unreachable", failure_text(code, transfer, *url, m_settings)};
+    if (code != CURLE_OK) return Error{502, "integration_unreachable", failure_text(code, transfer, *url, m_settings, cut_short)};
     OutboundReply reply;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body = std::move(transfer.body);

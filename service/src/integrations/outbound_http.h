@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,16 +24,20 @@ struct OutboundReply {
 
 // Calls outside HTTP endpoints for integrations with libcurl: TLS verified, no redirects, no proxy
 // from the environment, every connection's address checked against the deployment's host rules,
-// bounded time and response size. Error messages name the host and what went wrong, never the URL's
-// query, headers or body, so credentials cannot leak into them.
+// bounded time and response size. One OutboundHttp serves one request of the service: all its calls
+// together end by the request's deadline (`request_timeout` after it was made), each call within
+// `timeout` too. Error messages name the host and what went wrong, never the URL's query, headers or
+// body, so credentials cannot leak into them.
 class OutboundHttp {
 public:
-    explicit OutboundHttp(const IntegrationSettings& settings) : m_settings(settings) {}
+    explicit OutboundHttp(const IntegrationSettings& settings)
+        : m_settings(settings), m_deadline(std::chrono::steady_clock::now() + settings.request_timeout) {}
 
     Result<OutboundReply> send(const OutboundRequest& request) const;
 
 private:
     const IntegrationSettings& m_settings;
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
 // "scheme://host[:port]/path" of a URL, without user, query and fragment; the URL itself when it

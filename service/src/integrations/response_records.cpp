@@ -7,12 +7,14 @@ namespace halvex {
 
 namespace {
 
-std::string kind_of(const nlohmann::json& value) {
-    if (value.is_object()) return "an object";
-    if (value.is_string()) return "text";
-    if (value.is_number()) return "a number";
-    if (value.is_boolean()) return "a boolean";
-    return "null";
+std::string kind_of(RecordArrayReader::Target target) {
+    switch (target) {
+        case RecordArrayReader::Target::object: return "an object";
+        case RecordArrayReader::Target::text: return "text";
+        case RecordArrayReader::Target::number: return "a number";
+        case RecordArrayReader::Target::boolean: return "a boolean";
+        default: return "null";
+    }
 }
 
 std::vector<std::string> path_segments(const std::string& path) {
@@ -27,33 +29,17 @@ std::vector<std::string> path_segments(const std::string& path) {
     return segments;
 }
 
-const nlohmann::json* step_into(const nlohmann::json& value, const std::string& segment) {
-    if (value.is_object()) {
-        auto member = value.find(segment);
-        return member == value.end() ? nullptr : &*member;
-    }
-    if (value.is_array() && !segment.empty() && segment.size() < 10 && segment.find_first_not_of("0123456789") == std::string::npos) {
-        std::size_t index = std::stoul(segment);
-        return index < value.size() ? &value[index] : nullptr;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-Result<std::vector<nlohmann::json>> records_at_path(const std::string& body, const std::string& response_path) {
+Result<ResponseRecords> records_at_path(std::string_view body, const std::string& response_path, RecordBounds bounds) {
     if (!json_nesting_within(body, max_response_depth))
         return bad_request("The response is nested more than " + std::to_string(max_response_depth) + " levels deep.");
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded()) return bad_request("The response is not valid JSON.");
-    const nlohmann::json* current = &parsed;
-    for (const std::string& segment : path_segments(response_path)) {
-        current = step_into(*current, segment);
-        if (current == nullptr) return bad_request("The response has nothing at \"" + response_path + "\".");
-    }
-    if (!current->is_array())
-        return bad_request("The response holds " + kind_of(*current) + " at \"" + response_path + "\", not a list of records.");
-    return std::vector<nlohmann::json>(current->begin(), current->end());
+    RecordArrayReader reader(path_segments(response_path), bounds);
+    if (!nlohmann::json::sax_parse(body, &reader)) return bad_request("The response is not valid JSON.");
+    if (reader.target() == RecordArrayReader::Target::absent) return bad_request("The response has nothing at \"" + response_path + "\".");
+    if (reader.target() != RecordArrayReader::Target::array)
+        return bad_request("The response holds " + kind_of(reader.target()) + " at \"" + response_path + "\", not a list of records.");
+    return ResponseRecords{std::move(reader.kept()), reader.received()};
 }
 
 std::string stable_record_key(const nlohmann::json& record) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "integrations/address_policy.h"
+
 namespace halvex {
 
 namespace {
@@ -27,6 +29,16 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
     return bytes;
 }
 
+// Plain http carries the bot token in the clear: it may only reach this machine, whatever the name
+// resolved to.
+curl_socket_t open_loopback_socket(void* refused, curlsocktype, curl_sockaddr* address) {
+    if (!is_loopback_address(&address->addr)) {
+        *static_cast<bool*>(refused) = true;
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype, address->protocol);
+}
+
 }  // namespace
 
 WebReply web_request(const std::string& url, const std::string& json_body) {
@@ -46,6 +58,11 @@ WebReply web_request(const std::string& url, const std::string& json_body) {
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    bool refused = false;
+    if (url.rfind("https://", 0) != 0) {
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_loopback_socket);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &refused);
+    }
     if (!json_body.empty()) {
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, json_body.c_str());
@@ -55,6 +72,10 @@ WebReply web_request(const std::string& url, const std::string& json_body) {
     curl_slist_free_all(headers);
     if (sink.overflow) {
         reply.error = "the answer was larger than 1 MiB";
+        return reply;
+    }
+    if (refused) {
+        reply.error = "plain http may only reach this machine";
         return reply;
     }
     if (code != CURLE_OK) {
@@ -73,7 +94,7 @@ bool is_loopback_url(const std::string& url) {
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
     std::string name = host;
     curl_free(host);
-    return name == "localhost" || name == "[::1]" || name.rfind("127.", 0) == 0;
+    return is_loopback_host(name);
 }
 
 }  // namespace halvex

@@ -80,6 +80,14 @@ void list_documents(const ServiceContext& context, const DocumentTarget& target,
     response.set_json(200, {{"total", page.total}, {"documents", documents}});
 }
 
+// Integration records count against their organisation's quota, whoever writes them.
+Status within_record_quota(const ServiceContext& context, const DocumentTarget& target, const std::string& id, const nlohmann::json& data) {
+    if (target.rules->name() != "integration_data") return success();
+    auto organisation = data.find("organisation_id");
+    if (organisation == data.end() || !organisation->is_string()) return success();
+    return context.record_quota.admits(organisation->get<std::string>(), {{id, data}});
+}
+
 void create_document(const ServiceContext& context, const DocumentTarget& target, const nlohmann::json& body, HttpResponse& response) {
     std::string id = text_member(body, "documentId");
     if (id == "unique()") id = unique_id();
@@ -89,6 +97,8 @@ void create_document(const ServiceContext& context, const DocumentTarget& target
     if (!data) return reply_appwrite_error(response, data.error());
     Status allowed = target.rules->may_create(target.caller.user_id, *data);
     if (!allowed) return reply_appwrite_error(response, allowed.error());
+    Status fits = within_record_quota(context, target, id, *data);
+    if (!fits) return reply_appwrite_error(response, fits.error());
     auto document = context.documents.create(target.rules->name(), id, *data, target.caller.user_id);
     if (!document) return reply_appwrite_error(response, document.error());
     response.set_json(201, document_json(*document, context.database_id));
@@ -104,6 +114,8 @@ void update_document(const ServiceContext& context, const DocumentTarget& target
     for (const auto& [name, value] : changes->items()) updated[name] = value;
     Status allowed = target.rules->may_update(target.caller.user_id, existing->data, updated);
     if (!allowed) return reply_appwrite_error(response, allowed.error());
+    Status fits = within_record_quota(context, target, id, updated);
+    if (!fits) return reply_appwrite_error(response, fits.error());
     auto document = context.documents.update(target.rules->name(), id, *changes);
     if (!document) return reply_appwrite_error(response, document.error());
     response.set_json(200, document_json(*document, context.database_id));

@@ -29,6 +29,7 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     int port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
     const std::filesystem::path& data_dir() const { return m_data_dir; }
     std::string log() const;
     // Waits (up to 10 s) until the log holds `text`; request lines are written just after the reply.
