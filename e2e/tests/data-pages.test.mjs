@@ -104,7 +104,7 @@ test('an integration is created, tested and fetched, its records are counted and
   await page.goto(`${run.service.url}/#/settings`)
   const actions = page.getByRole('list', { name: 'Agent actions' })
   await actions.getByText('Synced 4/4 records to knowledge; 0 failed').waitFor()
-  await actions.getByText('Integration configuration saved from the agent').first().waitFor()
+  await actions.getByText('Integration configuration saved on the Integrations page').first().waitFor()
 
   await page.goto(`${run.service.url}/#/integrations`)
   await card.getByRole('button', { name: 'Disable' }).click()

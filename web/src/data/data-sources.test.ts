@@ -56,13 +56,13 @@ describe('catalogue reads', () => {
     const workspace = fakeWorkspace()
     const owner = { userId: 'user-1', organisationId: 'org-1' }
     workspace.settings.push({ user_id: 'user-1', organisation_id: 'org-1', setting_key: 'integrations_config', setting_value: '[{"id":"a"}]' })
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'a' }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'a', endpoints: [] }])
     workspace.settings[0].setting_value = [{ id: 'b' }]
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'b' }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'b', endpoints: [] }])
     workspace.settings[0].setting_value = '{not json'
     // The user-scope read also sees organisation settings; the user's own is stored first here.
     workspace.settings.unshift({ user_id: 'user-1', setting_key: 'integrations_config', setting_value: '[{"id":"user"}]' })
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'user' }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'user', endpoints: [] }])
   })
 
   it('reads an empty list when settings fail unless the read is strict', async () => {
@@ -87,6 +87,15 @@ describe('catalogue reads', () => {
     workspace.settings.push({ user_id: 'user-1', setting_key: 'integrations_config', setting_value: '[{"id":"a","name":"Shop","type":"csv"}]' })
     workspace.collections.integration_data.push({ integration_id: 'a', endpoint_id: 'csv_x.csv', organisation_id: '' })
     expect(await listDataSources()).toEqual([expect.objectContaining({ id: 'src:integration:a', name: 'Shop', category: 'file', recordCount: 0 })])
+  })
+
+  it('lists the good entries of a configuration list that also holds values of the wrong kind', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const workspace = fakeWorkspace({ organisationId: '' })
+    const stored = [null, 7, 'text', [], { name: 'No id' }, { id: 'a', name: 'Shop', type: 'csv', endpoints: 'none' }]
+    workspace.settings.push({ user_id: 'user-1', setting_key: 'integrations_config', setting_value: JSON.stringify(stored) })
+    expect(await listDataSources()).toEqual([expect.objectContaining({ id: 'src:integration:a', name: 'Shop', category: 'file' })])
+    expect(console.warn).toHaveBeenCalledTimes(6)
   })
 
   it('gives nothing when signed out', async () => {
