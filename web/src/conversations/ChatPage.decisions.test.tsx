@@ -154,6 +154,78 @@ describe('ChatPage decisions', () => {
     expect(service.bodies).toHaveLength(0)
   })
 
+  it.each([
+    ['a decision without options that takes free text', { state: {}, decision: { question: 'Q?', allowFreeText: true } }, 'Q?'],
+    ['a decision whose options are no list', { decision: { question: 'Q?', options: 'yes' } }, null],
+    ['a decision whose options are all malformed', { decision: { question: 'Q?', options: [null, { id: 1, label: 'A' }, { id: 'b' }] } }, null],
+    ['a decision with one good option among bad ones', { decision: { question: 'Pick one?', options: [{ id: 'a', label: 'Option A' }, 5] } }, 'Pick one?'],
+    ['a decision without a question', { decision: { options: [{ id: 'a', label: 'Option A' }] } }, null],
+    ['a decision that is text', { decision: 'Q?' }, null],
+    ['a state that is a list', { state: [1], decision: null }, null],
+    ['open questions that are no list', { state: { unresolved_questions: 'x', approval_state: 7 } }, null],
+    ['a draft that is no object', [1, 2], null],
+  ])('opens the chat with a stored draft holding %s, showing only a decision that can be answered', async (_case, draft, question) => {
+    const service = decisionService(null)
+    chatBackend({}, service.rest)
+    localStorage.setItem('halvex:conversation:draft', JSON.stringify(draft))
+    renderChat('/')
+    expect(await screen.findByLabelText('Message')).toBeInTheDocument()
+    if (question === null) {
+      expect(screen.queryByRole('group', { name: 'Needs your decision' })).toBeNull()
+    } else {
+      const card = await screen.findByRole('group', { name: 'Needs your decision' })
+      expect(card).toHaveTextContent(question)
+    }
+    expect(screen.queryByText(/Unexpected Application Error/)).toBeNull()
+  })
+
+  it("never shows another conversation's open decision after moving back to a conversation started here", async () => {
+    const rest = (path: string) => {
+      if (path === '/conversation/state/c-2') return jsonResponse({ state: { unresolved_questions: [{}] } })
+      if (path.startsWith('/conversation/state/')) return jsonResponse({ state: null })
+      return undefined
+    }
+    const backend = chatBackend({ 'c-1': [], 'c-2': [] }, rest)
+    localStorage.setItem('halvex:conversation:c-2', JSON.stringify({ state: { unresolved_questions: [{}] }, decision: confirmation }))
+    const router = renderChat('/')
+    type('How many orders?')
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    act(() => {
+      backend.stream(0).send({ type: 'token', content: 'There were 12 orders.' })
+      backend.stream(0).send({ type: 'complete', conversationId: 'c-1' })
+      backend.stream(0).close()
+    })
+    await waitFor(() => expect(router.state.location.pathname).toBe('/c/c-1'))
+    await act(() => router.navigate('/c/c-2'))
+    expect(await find(confirmation.question)).toBeInTheDocument()
+    await act(() => router.navigate('/c/c-1'))
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Needs your decision' })).toBeNull())
+  })
+
+  it('marks a file read for this answer only as temporary, though its rows travel in the context', async () => {
+    const usage: Decision = {
+      question: 'How should I use this file?',
+      options: [
+        { id: 'usage:conversation', label: 'This answer only' },
+        { id: 'usage:organisational', label: 'Analytics' },
+      ],
+    }
+    const service = decisionService({ state: {}, decision: usage }, {
+      state: { selected_options: { usage: 'conversation' } },
+      execution_request: { message: 'Total for Marketing', files_required: ['costs.csv'], contexts: ['conversation'] },
+    })
+    const backend = chatBackend({}, service.rest)
+    renderChat('/')
+    fireEvent.change(screen.getByTestId('attach-input'), { target: { files: [new File(['team,amount\nMarketing,3\n'], 'costs.csv', { type: 'text/csv' })] } })
+    await find('costs.csv')
+    type('Total for Marketing')
+    fireEvent.click(await find('This answer only'))
+    await waitFor(() => expect(backend.requestCount()).toBe(1))
+    expect(backend.chatBodies[0]).toMatchObject({ message: 'Total for Marketing', temporary: true })
+    expect(backend.chatBodies[0].files).toBeUndefined()
+    expect(String(backend.chatBodies[0].context)).toContain('costs.csv')
+  })
+
   it('asks a web visitor to verify before the first message', async () => {
     sessionStorage.clear()
     const backend = chatBackend()

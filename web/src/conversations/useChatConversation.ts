@@ -155,13 +155,19 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       const hasFiles = (options.filesOverride ?? currentGate.attachments).length > 0
       if (!regenerate && typed === '' && !hasFiles) return
       // The gate, the staging of files and the reading of attachments settle the message first.
-      let prepared: PreparedSend = { text: '', files: [], allowUpload: false, context: '' }
+      let prepared: PreparedSend = { text: '', files: [], requestFiles: [], allowUpload: false, context: '' }
       let userContent: string | null = null
       if (!regenerate) {
         setNotice(null)
         const ready = await prepare(typed, options)
         if (!ready || isRunning()) return
-        prepared = { text: ready.message, files: ready.uploadFiles, allowUpload: ready.allowUpload, context: ready.context }
+        prepared = {
+          text: ready.message,
+          files: ready.uploadFiles,
+          requestFiles: ready.files,
+          allowUpload: ready.allowUpload,
+          context: ready.context,
+        }
         userContent = ready.userContent
       }
       const last = regenerationSource(latest.current.lastRequest, latest.current.messages)
@@ -171,8 +177,8 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       if (regenerate) {
         setMessages(withoutLastAnswer)
       } else {
-        const { message, files, allowUpload, context } = request
-        setLastRequest({ message, files, allowUpload, context })
+        const { message, files, allowUpload, context, temporary } = request
+        setLastRequest({ message, files, allowUpload, context, temporary })
         if (userContent !== null) append({ role: 'user', content: userContent })
         clearComposer()
       }

@@ -155,6 +155,9 @@ export function useDecisionGate(context: GateContext) {
   const { conversationId } = context
   useEffect(() => {
     if (conversationId && conversationId === receivedId.current) return
+    // Another conversation: the one the completion named is no longer on screen, and coming back
+    // to it later loads its own draft.
+    receivedId.current = undefined
     const draft = loadConversationDraft(conversationId)
     rememberState(draft.state)
     setPendingDecision(draft.decision)
