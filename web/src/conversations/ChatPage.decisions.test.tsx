@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { clearAuthCache } from '../core/api'
@@ -6,7 +6,9 @@ import { resetIdentityCache } from '../core/identity'
 import { jsonResponse } from '../test/page-fetch'
 import { ChatPage } from './ChatPage'
 import type { Decision } from './decision-types'
+import { deferred } from '../shell/testing/fake-backend'
 import { chatBackend } from './testing/chat-backend'
+import { VERIFY_FIRST_TEXT } from './verification-texts'
 
 const confirmation: Decision = {
   question: 'This would change or remove data in your workspace. Should I go ahead?',
@@ -118,7 +120,7 @@ describe('ChatPage decisions', () => {
     expect(backend.requestCount()).toBe(0)
   })
 
-  it('stages an attached CSV with its message as the question when the decision service is down', async () => {
+  it('stages an attached CSV when the decision service is down, keeping its message as the message of the exchange', async () => {
     const service = decisionService(null)
     const backend = chatBackend({}, service.rest)
     renderChat('/')
@@ -126,7 +128,8 @@ describe('ChatPage decisions', () => {
     await find('sales.csv')
     type('What stands out?')
     expect(await find('Add this file to your workspace')).toBeInTheDocument()
-    expect(screen.getByText('Then: “What stands out?”')).toBeInTheDocument()
+    expect(screen.getByText('What stands out?')).toBeInTheDocument()
+    expect(screen.queryByText('Then: “What stands out?”')).toBeNull()
     expect(service.bodies).toHaveLength(1)
     expect(backend.requestCount()).toBe(0)
     expect(screen.queryByLabelText('Attachments')).not.toBeInTheDocument()
@@ -224,6 +227,69 @@ describe('ChatPage decisions', () => {
     expect(backend.chatBodies[0]).toMatchObject({ message: 'Total for Marketing', temporary: true })
     expect(backend.chatBodies[0].files).toBeUndefined()
     expect(String(backend.chatBodies[0].context)).toContain('costs.csv')
+  })
+
+  it('drops an evaluation that answers after New Chat: neither its message nor its card reach the new chat', async () => {
+    const answer = deferred<Response>()
+    const bodies: unknown[] = []
+    chatBackend({}, (path, init) => {
+      if (path !== '/conversation/evaluate') return path.startsWith('/conversation/state/') ? jsonResponse({ state: null }) : undefined
+      bodies.push(JSON.parse(String(init?.body)))
+      return answer.promise
+    })
+    renderChat('/')
+    type('delete my sales data')
+    await waitFor(() => expect(bodies).toHaveLength(1))
+    fireEvent.click(screen.getByRole('button', { name: 'New Chat' }))
+    answer.resolve(jsonResponse({ state: { approval_state: 'pending' }, decision: confirmation }))
+    // The composer is free again at once, and the late answer changes nothing.
+    await waitFor(() => expect(screen.getByLabelText('Message')).toHaveValue(''))
+    type('How many orders?')
+    await waitFor(() => expect(screen.getAllByText('How many orders?').length).toBeGreaterThan(0))
+    expect(screen.queryByText('delete my sales data')).toBeNull()
+    expect(screen.queryByRole('group', { name: 'Needs your decision' })).toBeNull()
+    expect(localStorage.getItem('halvex:conversation:draft') ?? '').not.toContain('pending')
+  })
+
+  it('keeps the text and files added to the composer while a message was being evaluated', async () => {
+    const answer = deferred<Response>()
+    let evaluations = 0
+    chatBackend({}, (path) => {
+      if (path !== '/conversation/evaluate') return path.startsWith('/conversation/state/') ? jsonResponse({ state: null }) : undefined
+      evaluations += 1
+      return answer.promise
+    })
+    renderChat('/')
+    type('delete my sales data')
+    await waitFor(() => expect(evaluations).toBe(1))
+    fireEvent.change(screen.getByTestId('attach-input'), { target: { files: [new File(['a,b\n1,2\n'], 'later.csv', { type: 'text/csv' })] } })
+    fireEvent.change(screen.getByLabelText('Message'), { target: { value: 'and then this' } })
+    answer.resolve(jsonResponse({ state: {}, decision: confirmation }))
+    expect(await find('Yes, go ahead')).toBeInTheDocument()
+    expect(screen.getByLabelText('Message')).toHaveValue('and then this')
+    expect(within(screen.getByRole('list', { name: 'Attachments' })).getByText('later.csv')).toBeInTheDocument()
+  })
+
+  it('does not answer a restored decision before the human check, and says why', async () => {
+    sessionStorage.clear()
+    const service = decisionService({ state: { approval_state: 'approved' }, execution_request: { message: 'Approve: delete' } })
+    const backend = chatBackend({}, service.rest)
+    localStorage.setItem('halvex:conversation:draft', JSON.stringify({ state: {}, decision: confirmation }))
+    renderChat('/')
+    fireEvent.click(await find('Yes, go ahead'))
+    expect(await find(VERIFY_FIRST_TEXT)).toBeInTheDocument()
+    expect(service.bodies).toHaveLength(0)
+    expect(backend.requestCount()).toBe(0)
+  })
+
+  it('says why a starter suggestion does nothing before the human check', async () => {
+    sessionStorage.clear()
+    const backend = chatBackend()
+    renderChat('/')
+    const welcome = await screen.findByText(/How can I help you today\?|What should we look at/)
+    fireEvent.click(within(welcome.parentElement!).getAllByRole('button')[0])
+    expect(await find(VERIFY_FIRST_TEXT)).toBeInTheDocument()
+    expect(backend.requestCount()).toBe(0)
   })
 
   it('asks a web visitor to verify before the first message', async () => {

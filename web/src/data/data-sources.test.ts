@@ -56,13 +56,13 @@ describe('catalogue reads', () => {
     const workspace = fakeWorkspace()
     const owner = { userId: 'user-1', organisationId: 'org-1' }
     workspace.settings.push({ user_id: 'user-1', organisation_id: 'org-1', setting_key: 'integrations_config', setting_value: '[{"id":"a"}]' })
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'a', endpoints: [] }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'a' }])
     workspace.settings[0].setting_value = [{ id: 'b' }]
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'b', endpoints: [] }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'b' }])
     workspace.settings[0].setting_value = '{not json'
     // The user-scope read also sees organisation settings; the user's own is stored first here.
     workspace.settings.unshift({ user_id: 'user-1', setting_key: 'integrations_config', setting_value: '[{"id":"user"}]' })
-    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'user', endpoints: [] }])
+    expect(await readIntegrationConfigs(owner)).toEqual([{ id: 'user' }])
   })
 
   it('reads an empty list when settings fail unless the read is strict', async () => {

@@ -44,7 +44,6 @@ function hasId(record: JsonRecord): boolean {
 }
 
 function endpointEntries(value: unknown, owner: string): IntegrationEndpoint[] {
-  if (value === undefined) return []
   if (!Array.isArray(value)) {
     warn(`dropped the endpoints of "${owner}": not a list`, value)
     return []
@@ -66,7 +65,8 @@ function endpointEntries(value: unknown, owner: string): IntegrationEndpoint[] {
 /**
  * The integrations of a stored `integrations_config` list: each entry is an object with a text id,
  * its text and flag members of their kind and a list of endpoints with ids. Anything else is left
- * out with a warning, so that no page shows or acts on it; unknown members are kept.
+ * out with a warning, so that no page shows or acts on it; unknown members are kept, and so is a
+ * missing endpoint list.
  */
 export function integrationEntries(values: readonly unknown[]): IntegrationConfig[] {
   return values.flatMap((value) => {
@@ -75,6 +75,7 @@ export function integrationEntries(values: readonly unknown[]): IntegrationConfi
       return []
     }
     const typed = withTypedMembers(withTypedMembers(value, CONFIG_TEXT_MEMBERS, 'string', 'integration'), CONFIG_FLAG_MEMBERS, 'boolean', 'integration')
+    if (typed.endpoints === undefined) return [typed as IntegrationConfig]
     return [{ ...typed, endpoints: endpointEntries(typed.endpoints, String(typed.name ?? typed.id)) } as IntegrationConfig]
   })
 }

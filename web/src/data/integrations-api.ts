@@ -33,7 +33,7 @@ export async function readIntegrations(owner: IntegrationsOwner): Promise<Integr
     const [record] = await candidate.read()
     if (!record) continue
     const value = parseSettingValue<unknown>(record, [])
-    if (Array.isArray(value)) return integrationEntries(value)
+    if (Array.isArray(value)) return integrationEntries(value).map((entry) => ({ ...entry, endpoints: entry.endpoints ?? [] }))
   }
   return []
 }
