@@ -28,6 +28,8 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
   const searching = search.trim() !== ''
   const visible = visibleDocuments(documents, search)
   const pages = pageCount(visible.length)
+  // A delete or a search can leave fewer pages than the page asked for: the last one is shown.
+  const shown = Math.min(Math.max(1, page), pages)
   return (
     <section className="space-y-3">
       {loading && <p className="text-sm text-muted-foreground">Loading documents...</p>}
@@ -43,7 +45,7 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
         />
       </div>
       <ul className="divide-y divide-border rounded-md border border-border">
-        {documentsOnPage(visible, page).map((document) => (
+        {documentsOnPage(visible, shown).map((document) => (
           <li key={document.id} className="flex items-center gap-3 p-3">
             <FileText className="size-4 shrink-0 text-muted-foreground" aria-hidden />
             <div className="min-w-0 flex-1">
@@ -70,12 +72,12 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
       )}
       {visible.length > KNOWLEDGE_PAGE_SIZE && (
         <nav className="flex items-center justify-between text-sm" aria-label="Document pages">
-          <span>{`Page ${page} of ${pages}`}</span>
+          <span>{`Page ${shown} of ${pages}`}</span>
           <div className="flex gap-2">
-            <Button variant="outline" size="sm" disabled={page <= 1} onClick={() => onPage(page - 1)}>
+            <Button variant="outline" size="sm" disabled={shown <= 1} onClick={() => onPage(shown - 1)}>
               Previous
             </Button>
-            <Button variant="outline" size="sm" disabled={page >= pages} onClick={() => onPage(page + 1)}>
+            <Button variant="outline" size="sm" disabled={shown >= pages} onClick={() => onPage(shown + 1)}>
               Next
             </Button>
           </div>

@@ -12,6 +12,7 @@ import { listKnowledgeDatasets } from './knowledge-datasets'
 import { pendingFiles } from './pending-files'
 import { errorMessage } from '../core/error-message'
 import { usePageLoad } from './page-load'
+import { useLatestCall } from '../core/latest-call'
 import { PageHeading } from './PageHeading'
 import { useFeedPreference } from './useFeedPreference'
 
@@ -21,8 +22,10 @@ export function KnowledgePage() {
   const chooser = useRef<HTMLInputElement>(null)
   const [datasets, setDatasets] = useState<KnowledgeDataset[]>([])
   const [selectedId, setSelectedId] = useState<string | null>(null)
-  const [documents, setDocuments] = useState<KnowledgeDocument[]>([])
+  /** The listed documents and the dataset they belong to. */
+  const [listed, setListed] = useState<{ datasetId: string; documents: KnowledgeDocument[] } | null>(null)
   const [documentsLoading, setDocumentsLoading] = useState(false)
+  const lists = useLatestCall()
   const [error, setError] = useState('')
   const [deletingId, setDeletingId] = useState('')
   const [search, setSearch] = useState('')
@@ -30,19 +33,29 @@ export function KnowledgePage() {
   const selected = useMemo(() => datasets.find((dataset) => dataset.id === selectedId) ?? null, [datasets, selectedId])
   const feed = useFeedPreference(selected)
 
-  const loadDocuments = useCallback(async (dataset: KnowledgeDataset) => {
-    setDocumentsLoading(true)
-    setError('')
-    try {
-      setDocuments(await listKnowledgeDocuments(dataset.datasetId))
-      setPage(1)
-    } catch (listError) {
-      setError(errorMessage(listError, 'Could not load documents for this knowledge base'))
-      setDocuments([])
-    } finally {
-      setDocumentsLoading(false)
-    }
-  }, [])
+  /** Lists the dataset's documents; only the latest list asked for is shown. */
+  const loadDocuments = useCallback(
+    async (dataset: KnowledgeDataset) => {
+      const current = lists.begin()
+      setDocumentsLoading(true)
+      setError('')
+      try {
+        const documents = await listKnowledgeDocuments(dataset.datasetId)
+        if (!current()) return
+        setListed({ datasetId: dataset.datasetId, documents })
+        setPage(1)
+      } catch (listError) {
+        if (!current()) return
+        setError(errorMessage(listError, 'Could not load documents for this knowledge base'))
+        setListed({ datasetId: dataset.datasetId, documents: [] })
+      } finally {
+        if (current()) setDocumentsLoading(false)
+      }
+    },
+    [lists],
+  )
+  // Documents show under their own dataset only: while another one's list loads, none are shown.
+  const documents = listed && selected && listed.datasetId === selected.datasetId ? listed.documents : []
 
   const { loading, reload } = usePageLoad(
     useCallback(
@@ -72,12 +85,18 @@ export function KnowledgePage() {
   }
 
   const remove = async (document: KnowledgeDocument) => {
-    if (!selected || !window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
+    // The document is deleted from the dataset it was listed in.
+    const datasetId = listed?.datasetId
+    if (!datasetId || !window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
     setDeletingId(document.id)
     setError('')
     try {
-      await deleteKnowledgeDocument(selected.datasetId, document.id)
-      setDocuments((current) => current.filter((entry) => entry.id !== document.id))
+      await deleteKnowledgeDocument(datasetId, document.id)
+      setListed((current) =>
+        current && current.datasetId === datasetId
+          ? { datasetId, documents: current.documents.filter((entry) => entry.id !== document.id) }
+          : current,
+      )
     } catch (deleteError) {
       setError(errorMessage(deleteError, `Could not delete ${document.name}`))
     } finally {

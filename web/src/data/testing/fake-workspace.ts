@@ -107,11 +107,11 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
       else settings.push({ user_id: body.userId, organisation_id: body.organisationId, setting_key: body.settingKey, setting_value: value })
       return jsonResponse({ document: { setting_value: value } })
     }
-    if (path === '/agent/knowledge' && method === 'POST') {
-      knowledgeRequests.push(JSON.parse(String(init?.body)) as Record<string, unknown>)
-      return jsonResponse(state.knowledgeAnswer)
-    }
     const body = method === 'POST' ? (JSON.parse(String(init?.body)) as Record<string, unknown>) : {}
+    if (path === '/agent/knowledge' && method === 'POST') {
+      knowledgeRequests.push(body)
+      return state.restRoute(path, body) ?? jsonResponse(state.knowledgeAnswer)
+    }
     return state.restRoute(path, body) ?? jsonResponse({ error: 'Not found' }, 404)
   }
 
