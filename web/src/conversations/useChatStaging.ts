@@ -21,13 +21,14 @@ export interface StagingChat {
  * the agent was already told about.
  */
 export function useChatStaging(chat: RefObject<StagingChat | null>) {
-  const given = useRef(new Set<string>())
+  /** The imported datasets the agent was given (two imports may share a source name). */
+  const given = useRef(new Set<ImportedDataset>())
   const importedRef = useRef<ImportedDataset[]>([])
   /** The conversation the files were staged in: the import reports there, wherever the page is by then. */
   const stagedIn = useRef<ChatView | null>(null)
   const stillShown = () => stagedIn.current !== null && stagedIn.current === chat.current?.viewOf()
 
-  const markGiven = (items: readonly ImportedDataset[]) => items.forEach((item) => given.current.add(item.sourceName))
+  const markGiven = (items: readonly ImportedDataset[]) => items.forEach((item) => given.current.add(item))
 
   const staging = useFileStaging({
     onImported(items, messages) {
@@ -49,7 +50,7 @@ export function useChatStaging(chat: RefObject<StagingChat | null>) {
 
   /** Context of the imported datasets the agent has not been given yet; they count as given afterwards. */
   const importedContext = useCallback(() => {
-    const fresh = importedRef.current.filter((item) => !given.current.has(item.sourceName))
+    const fresh = importedRef.current.filter((item) => !given.current.has(item))
     markGiven(fresh)
     return buildImportedContext(fresh)
   }, [])
