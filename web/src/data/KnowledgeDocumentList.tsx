@@ -16,7 +16,8 @@ interface KnowledgeDocumentListProps {
   loading: boolean
   search: string
   page: number
-  deletingId: string
+  /** Documents whose delete is under way. */
+  deletingIds: ReadonlySet<string>
   onSearch: (search: string) => void
   onPage: (page: number) => void
   onDelete: (document: KnowledgeDocument) => void
@@ -24,7 +25,7 @@ interface KnowledgeDocumentListProps {
 
 /** The selected dataset's documents: count, search, one page of rows and the page buttons. */
 export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
-  const { documents, loading, search, page, deletingId, onSearch, onPage, onDelete } = props
+  const { documents, loading, search, page, deletingIds, onSearch, onPage, onDelete } = props
   const searching = search.trim() !== ''
   const visible = visibleDocuments(documents, search)
   const pages = pageCount(visible.length)
@@ -57,10 +58,10 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
               size="icon"
               title={`Delete ${document.name}`}
               aria-label={`Delete ${document.name}`}
-              disabled={deletingId === document.id}
+              disabled={deletingIds.has(document.id)}
               onClick={() => onDelete(document)}
             >
-              {deletingId === document.id ? <Spinner /> : <Trash2 className="size-4" aria-hidden />}
+              {deletingIds.has(document.id) ? <Spinner /> : <Trash2 className="size-4" aria-hidden />}
             </Button>
           </li>
         ))}

@@ -14,15 +14,21 @@ const documents = (prefix: string, count: number) =>
   Array.from({ length: count }, (_, index) => ({ id: `${prefix}-${index + 1}`, name: `${prefix} document ${index + 1}.md` }))
 
 /** Two knowledge datasets whose document lists wait until the test answers them, in any order. */
-function knowledgeWorkspace() {
+function knowledgeWorkspace({ slowDeletes = false } = {}) {
   const workspace = fakeWorkspace()
   workspace.collections.llm_user_settings.push(
     { $id: 'k1', userId: 'user-1', datasetId: 'ds-a', name: 'Policies' },
     { $id: 'k2', userId: 'user-1', datasetId: 'ds-b', name: 'Manuals' },
   )
   const lists: { datasetId: string; answer: ReturnType<typeof deferred<Response>> }[] = []
+  const deletes = new Map<string, ReturnType<typeof deferred<Response>>>()
   workspace.state.restRoute = (_path, body) => {
-    if (body.action === 'deleteDocument') return jsonResponse({ success: true })
+    if (body.action === 'deleteDocument') {
+      if (!slowDeletes) return jsonResponse({ success: true })
+      const answer = deferred<Response>()
+      deletes.set(String(body.documentId), answer)
+      return answer.promise
+    }
     const answer = deferred<Response>()
     lists.push({ datasetId: String(body.datasetId), answer })
     return answer.promise
@@ -33,7 +39,12 @@ function knowledgeWorkspace() {
     lists[index].answer.resolve(jsonResponse({ data: listed }))
     return lists[index].datasetId
   }
-  return { workspace, answerList }
+  /** Answers the waiting delete of a document. */
+  const finishDelete = async (documentId: string) => {
+    await waitFor(() => expect(deletes.has(documentId)).toBe(true))
+    deletes.get(documentId)!.resolve(jsonResponse({ success: true }))
+  }
+  return { workspace, answerList, finishDelete }
 }
 
 function openPage() {
@@ -95,5 +106,19 @@ describe('knowledge page', () => {
     expect(await screen.findByText('Kept.md')).toBeInTheDocument()
     expect(screen.getByText('1 document in this knowledge base')).toBeInTheDocument()
     expect(console.warn).toHaveBeenCalledTimes(3)
+  })
+
+  it('keeps each document busy until its own delete ends', async () => {
+    const { answerList, finishDelete } = knowledgeWorkspace({ slowDeletes: true })
+    openPage()
+    await answerList(0, documents('policy', 2))
+    const first = await screen.findByRole('button', { name: 'Delete policy document 1.md' })
+    fireEvent.click(first)
+    fireEvent.click(screen.getByRole('button', { name: 'Delete policy document 2.md' }))
+    await finishDelete('policy-2')
+    await waitFor(() => expect(screen.queryByText('policy document 2.md')).toBeNull())
+    expect(first).toBeDisabled()
+    await finishDelete('policy-1')
+    await waitFor(() => expect(screen.queryByText('policy document 1.md')).toBeNull())
   })
 })

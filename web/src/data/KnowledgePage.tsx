@@ -27,7 +27,8 @@ export function KnowledgePage() {
   const [documentsLoading, setDocumentsLoading] = useState(false)
   const lists = useLatestCall()
   const [error, setError] = useState('')
-  const [deletingId, setDeletingId] = useState('')
+  /** The documents being deleted, each on its own. */
+  const [deletingIds, setDeletingIds] = useState<ReadonlySet<string>>(new Set())
   const [search, setSearch] = useState('')
   const [page, setPage] = useState(1)
   const selected = useMemo(() => datasets.find((dataset) => dataset.id === selectedId) ?? null, [datasets, selectedId])
@@ -87,8 +88,9 @@ export function KnowledgePage() {
   const remove = async (document: KnowledgeDocument) => {
     // The document is deleted from the dataset it was listed in.
     const datasetId = listed?.datasetId
-    if (!datasetId || !window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
-    setDeletingId(document.id)
+    if (!datasetId || deletingIds.has(document.id)) return
+    if (!window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
+    setDeletingIds((current) => new Set(current).add(document.id))
     setError('')
     try {
       await deleteKnowledgeDocument(datasetId, document.id)
@@ -100,7 +102,11 @@ export function KnowledgePage() {
     } catch (deleteError) {
       setError(errorMessage(deleteError, `Could not delete ${document.name}`))
     } finally {
-      setDeletingId('')
+      setDeletingIds((current) => {
+        const next = new Set(current)
+        next.delete(document.id)
+        return next
+      })
     }
   }
 
@@ -183,7 +189,7 @@ export function KnowledgePage() {
             loading={documentsLoading}
             search={search}
             page={page}
-            deletingId={deletingId}
+            deletingIds={deletingIds}
             onSearch={(text) => {
               setSearch(text)
               setPage(1)
