@@ -3,12 +3,29 @@ import { createServer } from 'node:http'
 /**
  * A small business system on a free loopback port: an OAuth 2 token URL (client credentials) and an
  * orders endpoint that answers only with the issued token. `orders` can be replaced between fetches.
+ * `hold()` makes the orders endpoint slow: it answers only once the returned `release` is called,
+ * and `waiting()` resolves when a held request has arrived.
  */
 export async function startOrdersEndpoint({ clientId, clientSecret }) {
   const token = `token-${Math.random().toString(36).slice(2)}`
+  let gate = null
   const endpoint = {
     orders: [],
     url: '',
+    hold() {
+      let release
+      let arrived
+      gate = { opened: new Promise((resolve) => (release = resolve)), arrived: new Promise((resolve) => (arrived = resolve)) }
+      gate.arrive = arrived
+      const held = gate
+      return {
+        waiting: () => held.arrived,
+        release: () => {
+          if (gate === held) gate = null
+          release()
+        },
+      }
+    },
     close: () => new Promise((resolve) => server.close(resolve)),
   }
   const server = createServer((request, response) => {
@@ -27,7 +44,9 @@ export async function startOrdersEndpoint({ clientId, clientSecret }) {
       }
       if (request.method === 'GET' && request.url === '/orders') {
         if (request.headers.authorization !== `Bearer ${token}`) return reply(401, { error: 'unauthorised' })
-        return reply(200, { data: endpoint.orders })
+        if (!gate) return reply(200, { data: endpoint.orders })
+        gate.arrive()
+        return void gate.opened.then(() => reply(200, { data: endpoint.orders }))
       }
       reply(404, { error: 'not found' })
     })

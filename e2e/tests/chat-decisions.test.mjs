@@ -62,14 +62,27 @@ test('an attached CSV without save words asks how to use it; Analytics stages, i
   await answers().getByText('Imported', { exact: false }).first().waitFor()
   const card = page.getByRole('region', { name: 'Dataset regional_sales' })
   await card.waitFor()
-  // The question asked with the file goes to the agent with the imported dataset's context.
-  await page.locator('article').filter({ hasText: 'What is in this file?' }).nth(1).waitFor()
-  await page.getByRole('button', { name: 'Stop' }).waitFor({ state: 'detached' })
+  // The message typed with the file is the message of this exchange: it is not asked again.
+  assert.equal(await page.locator('article').filter({ hasText: 'What is in this file?' }).count(), 1)
   const before = await answers().count()
   await card.getByTitle('Ask about amount').click()
   await page.locator('article').filter({ hasText: 'In regional_sales, analyse' }).first().waitFor()
   await answers().nth(before).waitFor()
   await page.getByRole('button', { name: 'Stop' }).waitFor({ state: 'detached' })
+
+  // Reopened, the conversation shows the import exchange where it happened and no stale question card.
+  await page.waitForURL(/#\/c\//)
+  const conversation = new URL(page.url()).hash
+  await page.goto(`${service.url}/#/sessions`)
+  await page.goto(`${service.url}/${conversation}`)
+  await page.locator('article').filter({ hasText: 'In regional_sales, analyse' }).first().waitFor()
+  assert.equal(await page.locator('article').filter({ hasText: 'What is in this file?' }).count(), 1)
+  await answers().getByText('How should I use this file?').waitFor()
+  await answers().getByText('Imported', { exact: false }).first().waitFor()
+  await page.getByRole('region', { name: 'Dataset regional_sales' }).waitFor()
+  assert.equal(await decisionCard().count(), 0)
+  assert.equal(await page.getByText('Did you mean', { exact: false }).count(), 0)
+  assert.equal(await page.getByRole('region', { name: 'Staged files' }).count(), 0)
 })
 
 test('two attached files of which one cannot be imported: one result and the failure', async () => {

@@ -104,7 +104,7 @@ test('an integration is created, tested and fetched, its records are counted and
   await page.goto(`${run.service.url}/#/settings`)
   const actions = page.getByRole('list', { name: 'Agent actions' })
   await actions.getByText('Synced 4/4 records to knowledge; 0 failed').waitFor()
-  await actions.getByText('Integration configuration saved from the agent').first().waitFor()
+  await actions.getByText('Integration configuration saved on the Integrations page').first().waitFor()
 
   await page.goto(`${run.service.url}/#/integrations`)
   await card.getByRole('button', { name: 'Disable' }).click()
@@ -124,6 +124,39 @@ test('an integration is created, tested and fetched, its records are counted and
   await integrationCard(page, 'sales_orders').waitFor()
   assert.equal(await integrationCard(page, 'Web shop').count(), 0)
   assert.equal(await page.getByText(CLIENT_SECRET).count(), 0)
+})
+
+/** The names on the integration cards, in page order. */
+function cardNames(page) {
+  return page.getByRole('article').evaluateAll((cards) => cards.map((card) => card.getAttribute('aria-label')))
+}
+
+test('a slow fetch keeps the integrations created and deleted while it ran, and adds only its sync status', async () => {
+  const page = run.page
+  await page.goto(`${run.service.url}/#/integrations`)
+  await createIntegration(page, 'Slow shop')
+  await createIntegration(page, 'Short-lived')
+  const before = await cardNames(page)
+
+  const held = endpoint.hold()
+  const slow = integrationCard(page, 'Slow shop')
+  await slow.getByRole('button', { name: 'Fetch' }).click()
+  await held.waiting()
+  await createIntegration(page, 'Added meanwhile')
+  page.once('dialog', (dialog) => void dialog.accept())
+  await integrationCard(page, 'Short-lived').getByRole('button', { name: 'Delete' }).click()
+  await integrationCard(page, 'Short-lived').waitFor({ state: 'detached' })
+  held.release()
+  await slow.getByRole('status').getByText(`Fetched and stored ${endpoint.orders.length} record(s).`).waitFor()
+
+  const expected = [...before.filter((name) => name !== 'Short-lived'), 'Added meanwhile']
+  assert.deepEqual(await cardNames(page), expected)
+  // The stored list is the same: the user's two changes and the fetch's sync time.
+  await page.reload()
+  await integrationCard(page, 'Added meanwhile').waitFor()
+  assert.deepEqual(await cardNames(page), expected)
+  await integrationCard(page, 'Slow shop').getByText(/^custom · 1 endpoint · last synced (?!never)/).waitFor()
+  await integrationCard(page, 'Added meanwhile').getByText('custom · 1 endpoint · last synced never').waitFor()
 })
 
 test('a failing token URL is reported on the card without the secret', async () => {

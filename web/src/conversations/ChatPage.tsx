@@ -37,11 +37,11 @@ export function ChatPage() {
   const stagingChat = useRef<StagingChat | null>(null)
   const { staging, importedContext, stage, reset } = useChatStaging(stagingChat)
   const chat = useChatConversation(conversationId, mode, { verified, sources, stage, importedContext, onNewChat: reset })
-  const { messages, working, sendMessage, gate, appendMessages, rememberRequest } = chat
+  const { messages, working, sendMessage, gate, report, viewOf, rememberRequest } = chat
   const endRef = useRef<HTMLDivElement>(null)
   useLayoutEffect(() => {
-    stagingChat.current = { sendMessage: (text, options) => void sendMessage(text, options), appendMessages, rememberRequest }
-  }, [sendMessage, appendMessages, rememberRequest])
+    stagingChat.current = { sendMessage: (text, options) => void sendMessage(text, options), report, viewOf, rememberRequest }
+  }, [sendMessage, report, viewOf, rememberRequest])
 
   // Files handed over by the Data or Knowledge page are staged with the question instead of sending it.
   const takeHandedOverFiles = useCallback(

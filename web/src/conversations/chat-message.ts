@@ -45,4 +45,6 @@ export interface ChatMessage {
   datasetCard?: ImportedDataset
   /** Absent on answers that finished. */
   status?: AnswerStatus
+  /** Added by the chat itself (decision and import exchanges): the agent's history does not hold it. */
+  local?: boolean
 }

@@ -107,7 +107,7 @@ describe('personalSuggestions', () => {
 })
 
 describe('sending', () => {
-  const prepared = { text: 'Orders?', files: [], allowUpload: false, context: 'ctx' }
+  const prepared = { text: 'Orders?', files: [], requestFiles: [], allowUpload: false, context: 'ctx' }
   const last = { message: 'Earlier', files: [new File(['x'], 'a.csv')], allowUpload: false, context: 'old' }
 
   it('sends the prepared message, or repeats the last request on regeneration', () => {
@@ -115,6 +115,17 @@ describe('sending', () => {
     expect(outgoingRequest({ ...prepared, text: '' }, false, null)?.message).toBe('What would you like me to help you with?')
     expect(outgoingRequest(prepared, true, last)).toEqual({ ...last, temporary: true })
     expect(outgoingRequest(prepared, true, null)).toBeNull()
+  })
+
+  it.each([
+    ['a file read on the client for this answer only', [], false, true],
+    ['a file uploaded for this answer only', [new File(['x'], 'a.pdf')], false, true],
+    ['a file the user lets the service keep', [new File(['x'], 'a.pdf')], true, false],
+  ])('marks %s as temporary or not, also when Regenerate repeats it', (_case, uploaded, allowUpload, temporary) => {
+    const withFile = { ...prepared, files: uploaded, requestFiles: [new File(['x'], 'a.csv')], allowUpload }
+    const sent = outgoingRequest(withFile, false, null)
+    expect(sent?.temporary).toBe(temporary)
+    expect(outgoingRequest(prepared, true, { ...sent!, context: sent!.context })?.temporary).toBe(temporary)
   })
 
   it('regenerates a reopened conversation from its last user message and replaces only the last answer', () => {

@@ -1,4 +1,5 @@
 import type { ConversationState, Decision } from './decision-types'
+import { conversationStateOf, decisionOf } from './decision-values'
 import { isRecord } from './json-fields'
 
 const DRAFT_PREFIX = 'halvex:conversation:'
@@ -13,19 +14,19 @@ function draftKey(conversationId?: string | null): string {
   return conversationId ? DRAFT_PREFIX + conversationId : NO_ID_DRAFT_KEY
 }
 
-function recordOrNull<T>(value: unknown): T | null {
-  return isRecord(value) ? (value as T) : null
-}
-
 /** The state and open decision kept for a conversation (or for the chat without an id). */
 export function loadConversationDraft(conversationId?: string | null): ConversationDraft {
   try {
     const text = localStorage.getItem(draftKey(conversationId))
     if (text === null) return { state: null, decision: null }
     const stored: unknown = JSON.parse(text)
-    if (!isRecord(stored)) return { state: null, decision: null }
-    return { state: recordOrNull<ConversationState>(stored.state), decision: recordOrNull<Decision>(stored.decision) }
-  } catch {
+    if (!isRecord(stored)) {
+      console.warn('[conversation] dropped a stored draft that is not an object', stored)
+      return { state: null, decision: null }
+    }
+    return { state: conversationStateOf(stored.state), decision: decisionOf(stored.decision) }
+  } catch (error) {
+    console.warn('[conversation] dropped a stored draft that cannot be read', error)
     return { state: null, decision: null }
   }
 }

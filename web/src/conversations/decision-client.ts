@@ -1,6 +1,7 @@
 import { apiGet, apiPost, apiPut } from '../core/api'
 import type { ConversationState, EvaluationRequest, EvaluationResult } from './decision-types'
 import { DECISION_HISTORY_LENGTH } from './decision-types'
+import { conversationStateOf, decisionOf, executionRequestOf } from './decision-values'
 import { isRecord } from './json-fields'
 
 function statePath(conversationId: string): string {
@@ -20,8 +21,11 @@ export async function evaluateConversation(request: EvaluationRequest): Promise<
   if (body.state == null) delete body.state
   try {
     const result = await apiPost<unknown>('/conversation/evaluate', body)
-    if (!isRecord(result) || !isRecord(result.state)) throw new Error('no state in the evaluation')
-    return result as unknown as EvaluationResult
+    const state = isRecord(result) ? conversationStateOf(result.state) : null
+    if (!isRecord(result) || !state) throw new Error('no state in the evaluation')
+    const decision = decisionOf(result.decision)
+    const request = executionRequestOf(result.execution_request)
+    return { state, ...(decision ? { decision } : {}), ...(request ? { execution_request: request } : {}) }
   } catch {
     console.warn('[conversation] evaluate unavailable, using legacy flow')
     return undefined
@@ -32,7 +36,7 @@ export async function evaluateConversation(request: EvaluationRequest): Promise<
 export async function getConversationState(conversationId: string): Promise<ConversationState | null> {
   try {
     const result = await apiGet<unknown>(statePath(conversationId))
-    return isRecord(result) && isRecord(result.state) ? (result.state as ConversationState) : null
+    return isRecord(result) ? conversationStateOf(result.state) : null
   } catch {
     return null
   }

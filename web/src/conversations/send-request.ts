@@ -4,10 +4,13 @@ import type { ChatMessage } from './chat-message'
 /** What the last request sent, so that Regenerate can send it again. */
 export interface LastRequest {
   message: string
+  /** The files uploaded with the request. */
   files: File[]
   /** The attached files may be kept by the service (otherwise they are for one answer only). */
   allowUpload: boolean
   context: string
+  /** The request's files (uploaded or read into the context) are for this answer only. */
+  temporary?: boolean
 }
 
 export interface SendOptions {
@@ -32,7 +35,10 @@ export interface SendOptions {
 /** The parts of a request the page has settled before it goes to the agent. */
 export interface PreparedSend {
   text: string
+  /** The files uploaded with the request. */
   files: File[]
+  /** Every file of the request, also those read on the client into the context. */
+  requestFiles: File[]
   allowUpload: boolean
   context: string
 }
@@ -54,14 +60,20 @@ export interface OutgoingRequest {
 export function outgoingRequest(prepared: PreparedSend, regenerate: boolean, last: LastRequest | null): OutgoingRequest | null {
   const source: LastRequest = regenerate
     ? (last ?? { message: '', files: [], allowUpload: false, context: '' })
-    : { ...prepared, message: prepared.text || DEFAULT_AGENT_MESSAGE }
+    : {
+        message: prepared.text || DEFAULT_AGENT_MESSAGE,
+        files: prepared.files,
+        allowUpload: prepared.allowUpload,
+        context: prepared.context,
+        temporary: prepared.requestFiles.length > 0 && !prepared.allowUpload,
+      }
   if (source.message === '') return null
   return {
     message: source.message,
     context: source.context,
     files: source.files,
     allowUpload: source.allowUpload,
-    temporary: source.files.length > 0 && !source.allowUpload,
+    temporary: source.temporary ?? (source.files.length > 0 && !source.allowUpload),
   }
 }
 

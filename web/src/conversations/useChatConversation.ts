@@ -1,4 +1,4 @@
-import { startTransition, useCallback, useEffect, useState } from 'react'
+import { startTransition, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { PORTAL_ACCOUNT_URL } from '../shell/portal'
 import type { AgentCompletion, AgentMode } from './agent-chat-types'
@@ -7,7 +7,9 @@ import { CHAT_SOURCE, CHAT_WORKSPACE_ID } from './chat-constants'
 import type { ChatMessage } from './chat-message'
 import { completedAnswer, conversationTokens, failedAnswer, unfinishedAnswer, usageTokens } from './chat-outcome'
 import { HistoryRequestError, markConversationStopped } from './history-client'
+import { agentMessageCount, clearDraftLocalMessages, keepLocalMessages, moveDraftLocalMessages, withLocalMessages } from './local-exchanges'
 import { loadSettledConversation } from './settled-conversation'
+import { VERIFY_FIRST_TEXT } from './verification-texts'
 import {
   outgoingRequest,
   regenerationSource,
@@ -38,6 +40,12 @@ export interface ChatAdditions extends Pick<SendPreparationPage, 'stage' | 'impo
   onNewChat: () => void
 }
 
+/** The conversation a piece of work was started in. */
+export interface ChatView {
+  /** Its id; none for the chat that has no id yet. */
+  id: string | undefined
+}
+
 export const SAVED_CONFIGURATION_TEXT = (name: string) =>
   `I saved the secure configuration for ${name}. Do not repeat any credentials. Tell me the safest next step to verify the connection and make its data available.`
 
@@ -62,6 +70,11 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
   /** A notice to show on the page the route moves to (the route change clears the notice otherwise). */
   const [carriedNotice, setCarriedNotice] = useState<string | null>(null)
   const latest = useLatest({ conversationId, mode, messages, lastRequest, input, gate, additions })
+  /** The conversation on screen; replaced when another one is shown, so that work started in it can tell. */
+  const viewRef = useRef<ChatView>({ id: conversationId })
+  useLayoutEffect(() => {
+    if (viewRef.current.id !== conversationId) viewRef.current = { id: conversationId }
+  }, [conversationId])
 
   if (openedId !== conversationId) {
     setOpenedId(conversationId)
@@ -78,11 +91,13 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     const show = (loaded: ChatMessage[]) => {
       if (!active) return
       const before = replaced
-      replaced = [...before, ...loaded]
+      // The chat's own decision and import exchanges go back where they happened.
+      const merged = withLocalMessages(conversationId, loaded)
+      replaced = [...before, ...merged]
       // A background update: a conversation with long answers renders in short slices of work.
       startTransition(() => {
         // Messages sent while the conversation loaded follow it instead of being replaced.
-        setMessages((shown) => [...loaded, ...shown.filter((message) => !before.includes(message))])
+        setMessages((shown) => [...merged, ...shown.filter((message) => !before.includes(message))])
         setPendingInteraction(lastInteraction(loaded))
         setSessionTokens(conversationTokens(loaded))
       })
@@ -101,12 +116,34 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     }
   }, [conversationId, receivedId, latest, navigate])
 
-  const append = useCallback((message: ChatMessage) => setMessages((shown) => [...shown, message]), [])
+  /** Shows messages; the chat's own ones are also kept for the conversation on screen. */
+  const appendMessages = useCallback(
+    (added: readonly ChatMessage[]) => {
+      const { conversationId: shownId, messages: shown } = latest.current
+      keepLocalMessages(shownId, agentMessageCount(shown), added.filter((message) => message.local))
+      setMessages((current) => [...current, ...added])
+    },
+    [latest],
+  )
+  const append = useCallback((message: ChatMessage) => appendMessages([message]), [appendMessages])
 
-  const clearComposer = useCallback(() => {
-    setInput('')
-    gate.setAttachments([])
-  }, [gate])
+  /** Reports the messages of work started in `view`: on screen while it is shown, else into its kept record. */
+  const report = useCallback(
+    (view: ChatView, added: readonly ChatMessage[]) => {
+      const local = added.map((message) => ({ ...message, local: true }))
+      if (view === viewRef.current) appendMessages(local)
+      else if (view.id) keepLocalMessages(view.id, Number.MAX_SAFE_INTEGER, local)
+    },
+    [appendMessages],
+  )
+
+  const clearComposer = useCallback(
+    (text: string, files: readonly File[]) => {
+      setInput((current) => (current.trim() === text ? '' : current))
+      gate.setAttachments((current) => current.filter((file) => !files.includes(file)))
+    },
+    [gate],
+  )
 
   const rememberRequest = useCallback((message: string, files: File[]) => {
     setLastRequest({ message, files, allowUpload: false, context: '' })
@@ -125,6 +162,11 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     (received: string | undefined) => {
       const current = latest.current.conversationId
       if (!received || received === current) return
+      // The chat without an id got one: the same view, and its kept exchanges move along.
+      if (!current) {
+        viewRef.current.id = received
+        moveDraftLocalMessages(received)
+      }
       setReceivedId(received)
       navigate(conversationPath(received), { replace: !current })
     },
@@ -151,17 +193,28 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       const regenerate = options.regenerate === true
       const typed = (text ?? latest.current.input).trim()
       const { gate: currentGate, additions: page } = latest.current
-      if (isRunning() || currentGate.isEvaluating() || !page.verified) return
-      const hasFiles = (options.filesOverride ?? currentGate.attachments).length > 0
+      if (isRunning() || currentGate.isEvaluating()) return
+      if (!page.verified) {
+        setNotice(VERIFY_FIRST_TEXT)
+        return
+      }
+      const taken = options.filesOverride ?? currentGate.attachments
+      const hasFiles = taken.length > 0
       if (!regenerate && typed === '' && !hasFiles) return
       // The gate, the staging of files and the reading of attachments settle the message first.
-      let prepared: PreparedSend = { text: '', files: [], allowUpload: false, context: '' }
+      let prepared: PreparedSend = { text: '', files: [], requestFiles: [], allowUpload: false, context: '' }
       let userContent: string | null = null
       if (!regenerate) {
         setNotice(null)
         const ready = await prepare(typed, options)
         if (!ready || isRunning()) return
-        prepared = { text: ready.message, files: ready.uploadFiles, allowUpload: ready.allowUpload, context: ready.context }
+        prepared = {
+          text: ready.message,
+          files: ready.uploadFiles,
+          requestFiles: ready.files,
+          allowUpload: ready.allowUpload,
+          context: ready.context,
+        }
         userContent = ready.userContent
       }
       const last = regenerationSource(latest.current.lastRequest, latest.current.messages)
@@ -171,10 +224,10 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
       if (regenerate) {
         setMessages(withoutLastAnswer)
       } else {
-        const { message, files, allowUpload, context } = request
-        setLastRequest({ message, files, allowUpload, context })
+        const { message, files, allowUpload, context, temporary } = request
+        setLastRequest({ message, files, allowUpload, context, temporary })
         if (userContent !== null) append({ role: 'user', content: userContent })
-        clearComposer()
+        clearComposer(typed, taken)
       }
       setNotice(null)
       setPendingInteraction(null)
@@ -222,6 +275,7 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     append,
     setNotice,
     isRunning,
+    verified: additions.verified,
     send: (text, options) => void sendMessage(text, options),
     stage: additions.stage,
   })
@@ -238,6 +292,8 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
 
   const newChat = useCallback(() => {
     discard()
+    viewRef.current = { id: undefined }
+    clearDraftLocalMessages()
     latest.current.gate.reset(latest.current.conversationId)
     latest.current.additions.onNewChat()
     setMessages([])
@@ -256,7 +312,9 @@ export function useChatConversation(conversationId: string | undefined, mode: Ag
     notice,
     dismissNotice: useCallback(() => setNotice(null), []),
     showNotice: setNotice,
-    appendMessages: useCallback((added: ChatMessage[]) => setMessages((shown) => [...shown, ...added]), []),
+    appendMessages,
+    viewOf: useCallback(() => viewRef.current, []),
+    report,
     rememberRequest,
     sessionTokens,
     pendingInteraction,

@@ -6,6 +6,7 @@ import type { ExecutionRequest, ConversationState } from './decision-types'
 import type { SendOptions } from './send-request'
 import type { DecisionGate } from './useDecisionGate'
 import { useLatest } from './use-latest'
+import { VERIFY_FIRST_TEXT } from './verification-texts'
 
 export const DECISION_UNAVAILABLE_TEXT = 'The decision service is unavailable right now. Please try again.'
 export const CANCELLED_TEXT = 'Cancelled — nothing was saved or changed.'
@@ -15,6 +16,8 @@ export interface DecisionAnswerPage {
   append: (message: ChatMessage) => void
   setNotice: (text: string | null) => void
   isRunning: () => boolean
+  /** Whether messages may be sent (a web deployment's human check was passed). */
+  verified: boolean
   send: (text: string, options: SendOptions) => void
   stage: (files: File[], question: string, intent: StagingIntent) => void
 }
@@ -27,25 +30,33 @@ export function keepsData(state: ConversationState, request: ExecutionRequest): 
 }
 
 async function answerDecision(page: RefObject<DecisionAnswerPage>, id: string, label: string): Promise<void> {
-  const { gate, append, setNotice, isRunning, send, stage } = page.current
+  const { gate, append, setNotice, isRunning, send, stage, verified } = page.current
   if (gate.isEvaluating() || isRunning()) return
+  // Answering records the choice with the service: not before the request it approves can be sent.
+  if (!verified) {
+    setNotice(VERIFY_FIRST_TEXT)
+    return
+  }
   setNotice(null)
-  const { result } = await gate.evaluate({ text: '', option: id, files: [] })
+  const evaluation = await gate.evaluate({ text: '', option: id, files: [] })
+  // The view moved on (New Chat, another conversation) while the service answered.
+  if (!evaluation) return
+  const { result } = evaluation
   if (!result) {
     setNotice(DECISION_UNAVAILABLE_TEXT)
     return
   }
   if (result.decision) {
-    append({ role: 'user', content: label })
-    append({ role: 'assistant', content: result.decision.question })
+    append({ role: 'user', content: label, local: true })
+    append({ role: 'assistant', content: result.decision.question, local: true })
     gate.openDecision(result.decision)
     return
   }
   gate.openDecision(null)
   const request = result.execution_request
   if (!request || result.state.approval_state === 'denied') {
-    append({ role: 'user', content: label })
-    append({ role: 'assistant', content: CANCELLED_TEXT })
+    append({ role: 'user', content: label, local: true })
+    append({ role: 'assistant', content: CANCELLED_TEXT, local: true })
     gate.forgetDecisionFiles()
     gate.setAttachments([])
     return
@@ -59,10 +70,12 @@ async function answerDecision(page: RefObject<DecisionAnswerPage>, id: string, l
   }
   const message = request.message ?? ''
   if (keepsData(result.state, request) && files.length > 0) {
-    append({ role: 'user', content: label })
+    append({ role: 'user', content: label, local: true })
     gate.forgetDecisionFiles()
     const knowledgeOnly = (request.contexts ?? []).includes('knowledge') && !(request.contexts ?? []).includes('organisational')
-    stage(files, message, knowledgeOnly ? 'knowledge' : 'data')
+    // The message typed with the files is this exchange's message, on screen already: it is not
+    // asked again after the import.
+    stage(files, '', knowledgeOnly ? 'knowledge' : 'data')
     return
   }
   send(message, { filesOverride: files, skipGate: true, userMessage: label, allowUpload: keepsData(result.state, request) })

@@ -7,6 +7,7 @@ import type { ChatMessage } from './chat-message'
 import { clearConversationDraft, loadConversationDraft, saveConversationDraft } from './conversation-drafts'
 import { evaluateConversation, getConversationState, setExecutionStatus } from './decision-client'
 import { DECISION_HISTORY_LENGTH, type AttachmentDescriptor, type ConversationState, type Decision, type EvaluationResult } from './decision-types'
+import { useLatestCall } from '../core/latest-call'
 import { useLatest } from './use-latest'
 
 /** What the gate reads of the page: its conversation and messages. */
@@ -40,6 +41,16 @@ export function useDecisionGate(context: GateContext) {
   /** The conversation id that the latest completion gave: its draft is already in place. */
   const receivedId = useRef<string | undefined>(undefined)
   const latest = useLatest({ context, attachments, pendingDecision, conversationState })
+  const evaluations = useLatestCall()
+  const endEvaluation = useCallback(() => {
+    evaluatingRef.current = false
+    setEvaluating(false)
+  }, [])
+  /** Drops the evaluation under way, if any: its answer belongs to a view that is gone. */
+  const dropEvaluation = useCallback(() => {
+    evaluations.cancel()
+    endEvaluation()
+  }, [evaluations, endEvaluation])
 
   const addAttachments = useCallback((picked: File[]): string | null => {
     const { attachments: next, refused } = acceptAttachments(latest.current.attachments, picked)
@@ -64,10 +75,14 @@ export function useDecisionGate(context: GateContext) {
     [latest],
   )
 
-  /** Calls the decision service and keeps its state and draft; nothing when it is unreachable. */
+  /**
+   * Calls the decision service and keeps its state and draft; no result when it is unreachable.
+   * Null when the view moved on meanwhile (New Chat, another conversation): the answer is dropped.
+   */
   const evaluate = useCallback(
-    async ({ text, option, files }: GateRequest): Promise<{ result: EvaluationResult | undefined; descriptors: AttachmentDescriptor[] }> => {
+    async ({ text, option, files }: GateRequest): Promise<{ result: EvaluationResult | undefined; descriptors: AttachmentDescriptor[] } | null> => {
       const { context: page, conversationState: state } = latest.current
+      const current = evaluations.begin()
       evaluatingRef.current = true
       setEvaluating(true)
       try {
@@ -83,17 +98,18 @@ export function useDecisionGate(context: GateContext) {
           state,
           history: page.messages.slice(-DECISION_HISTORY_LENGTH).map(({ role, content }) => ({ role, content })),
         })
+        if (!current()) return null
         if (result) {
           rememberState(result.state)
           saveConversationDraft(page.conversationId, result.state, result.decision ?? null)
         }
         return { result, descriptors }
       } finally {
-        evaluatingRef.current = false
-        setEvaluating(false)
+        // A dropped evaluation was already ended by what dropped it; a newer one may be running.
+        if (current()) endEvaluation()
       }
     },
-    [latest, rememberState],
+    [endEvaluation, evaluations, latest, rememberState],
   )
 
   /** Keeps the files (by name) and descriptors of an evaluation for the decision that follows. */
@@ -141,13 +157,14 @@ export function useDecisionGate(context: GateContext) {
 
   const reset = useCallback(
     (currentId: string | undefined) => {
+      dropEvaluation()
       setAttachments([])
       setPendingDecision(null)
       rememberState(null)
       forgetDecisionFiles()
       clearConversationDraft(currentId)
     },
-    [forgetDecisionFiles, rememberState],
+    [dropEvaluation, forgetDecisionFiles, rememberState],
   )
 
   // Opening a conversation brings back its draft; the server's state wins, and a decision stays
@@ -155,6 +172,10 @@ export function useDecisionGate(context: GateContext) {
   const { conversationId } = context
   useEffect(() => {
     if (conversationId && conversationId === receivedId.current) return
+    // Another conversation: the one the completion named is no longer on screen, and coming back
+    // to it later loads its own draft.
+    receivedId.current = undefined
+    dropEvaluation()
     const draft = loadConversationDraft(conversationId)
     rememberState(draft.state)
     setPendingDecision(draft.decision)
@@ -168,7 +189,7 @@ export function useDecisionGate(context: GateContext) {
     return () => {
       active = false
     }
-  }, [conversationId, rememberState])
+  }, [conversationId, dropEvaluation, rememberState])
 
   return {
     attachments,

@@ -26,8 +26,8 @@ export interface PreparedMessage {
 export interface SendPreparationPage {
   gate: DecisionGate
   append: (message: ChatMessage) => void
-  /** Clears the composer's text and attachments after the files were taken over. */
-  clearComposer: () => void
+  /** Clears the composer of the text and files a message took; what was added meanwhile stays. */
+  clearComposer: (text: string, files: readonly File[]) => void
   /** Remembers the files of a request that ends in a decision or a staging card, for Regenerate. */
   rememberRequest: (text: string, files: File[]) => void
   stage: (files: File[], question: string, intent: StagingIntent) => void
@@ -53,18 +53,21 @@ async function prepareMessage(page: RefObject<SendPreparationPage>, text: string
   let gated = false
 
   if (!options.skipGate && !options.askOnly && gate.needsEvaluation(text, files)) {
-    const { result, descriptors } = await gate.evaluate({ text, files })
+    const evaluation = await gate.evaluate({ text, files })
+    // The view moved on (New Chat, another conversation) while the service answered.
+    if (!evaluation) return null
+    const { result, descriptors } = evaluation
     if (result) {
       gated = true
       gate.keepForDecision(files, descriptors)
       if (result.decision) {
         if (!options.skipUserMessage) {
-          append({ role: 'user', content: options.userMessage ?? (text || attachedText(files)) })
-          append({ role: 'assistant', content: result.decision.question })
+          append({ role: 'user', content: options.userMessage ?? (text || attachedText(files)), local: true })
+          append({ role: 'assistant', content: result.decision.question, local: true })
         }
         gate.openDecision(result.decision)
         rememberRequest(text, files)
-        clearComposer()
+        clearComposer(text, files)
         return null
       }
       gate.openDecision(null)
@@ -74,9 +77,12 @@ async function prepareMessage(page: RefObject<SendPreparationPage>, text: string
     }
   }
   if (!gated && !options.skipGate && !options.askOnly && files.length > 0) {
+    // The message typed with the files is the message of the import exchange, not a question
+    // asked again after the import.
+    if (!options.skipUserMessage) append({ role: 'user', content: options.userMessage ?? (text || attachedText(files)), local: true })
     rememberRequest(text, files)
-    clearComposer()
-    stage(files, text, 'data')
+    clearComposer(text, files)
+    stage(files, '', 'data')
     return null
   }
 

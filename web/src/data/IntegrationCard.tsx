@@ -8,9 +8,13 @@ import type { IntegrationConfig } from './integration-types'
 
 export type IntegrationAction = 'test' | 'fetch' | 'sync'
 
+/** Work under way on one integration: one of its actions, or a change of the record itself. */
+export type IntegrationWork = IntegrationAction | 'toggle' | 'delete'
+
 interface IntegrationCardProps {
   record: IntegrationConfig
-  busyAction: IntegrationAction | null
+  /** Work under way on this integration, if any. */
+  busy: IntegrationWork | null
   result: ActionResult | null
   onAction: (action: IntegrationAction) => void
   onEdit: () => void
@@ -25,10 +29,10 @@ const ACTIONS: { action: IntegrationAction; label: string; title: string }[] = [
 ]
 
 /** One configured integration with its actions and the result of the last one. */
-export function IntegrationCard({ record, busyAction, result, onAction, onEdit, onToggle, onDelete }: IntegrationCardProps) {
+export function IntegrationCard({ record, busy: busyWork, result, onAction, onEdit, onToggle, onDelete }: IntegrationCardProps) {
   const name = record.name || 'Untitled integration'
   const enabled = record.enabled !== false
-  const busy = busyAction !== null
+  const busy = busyWork !== null
   const endpoints = endpointsOf(record)
   return (
     <Card className="space-y-3 p-4" aria-label={name} role="article">
@@ -50,7 +54,7 @@ export function IntegrationCard({ record, busyAction, result, onAction, onEdit, 
               disabled={busy || endpoints.length === 0}
               onClick={() => onAction(action)}
             >
-              {busyAction === action && <Spinner />}
+              {busyWork === action && <Spinner />}
               {label}
             </Button>
           ))}

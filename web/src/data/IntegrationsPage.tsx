@@ -1,62 +1,52 @@
 import { Lock, Plug, Plus, RefreshCw, TriangleAlert } from 'lucide-react'
-import { useCallback, useState } from 'react'
+import { useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
 import { IntegrationCard } from './IntegrationCard'
 import { IntegrationEditor } from './IntegrationEditor'
-import { recordToSave, upsertIntegration } from './integration-actions'
+import { recordToSave, removeIntegration, replaceIntegration, upsertIntegration } from './integration-actions'
 import { newIntegration } from './integration-config'
 import type { IntegrationConfig } from './integration-types'
-import { loadIntegrations, recordIntegrationAudit, storeIntegrations, type IntegrationsState } from './integrations-api'
+import { integrationSaveProblem } from './integration-validation'
+import { recordIntegrationAudit } from './integrations-api'
 import { errorMessage } from '../core/error-message'
-import { usePageLoad } from './page-load'
 import { PageHeading } from './PageHeading'
 import { useIntegrationActions } from './useIntegrationActions'
+import { useIntegrationList } from './useIntegrationList'
 
 const ASK_QUESTION =
   'Help me connect a business integration. First ask which system I use and what data I want. Guide me through the required configuration without asking me to paste secrets into the conversation; use a secure credential entry step when needed.'
 
+/** The audit summary of a configuration saved by hand on this page. */
+export const SAVED_ON_PAGE_SUMMARY = 'Integration configuration saved on the Integrations page'
+
 /** The workspace's connected systems: list, editor and the server-side test, fetch and sync. */
 export function IntegrationsPage() {
   const navigate = useNavigate()
-  const [state, setState] = useState<IntegrationsState>({ userId: '', list: [] })
   const [error, setError] = useState('')
   const [saving, setSaving] = useState(false)
   const [editing, setEditing] = useState<IntegrationConfig | null>(null)
-
-  const { loading, reload } = usePageLoad(
-    useCallback(() => loadIntegrations().then(setState), []),
-    'Failed to load integrations',
-    setError,
-  )
-
-  const store = async (list: IntegrationConfig[]) => {
-    await storeIntegrations(state, list)
-    setState((current) => ({ ...current, list }))
-  }
-  const actions = useIntegrationActions({
-    state,
-    storeRecord: (record) => store(upsertIntegration(state.list, record)),
-    clearError: () => setError(''),
-  })
+  const { state, loading, reload, change } = useIntegrationList(setError)
+  const actions = useIntegrationActions({ organisationId: state.organisationId, change, clearError: () => setError('') })
 
   const existing = editing !== null && state.list.some((entry) => entry.id === editing.id)
 
   const save = async () => {
     if (!editing) return
-    if (!(editing.name ?? '').trim()) {
-      setError('Give the integration a name before saving.')
+    const problem = integrationSaveProblem(editing)
+    if (problem) {
+      setError(problem)
       return
     }
     setError('')
     setSaving(true)
     try {
       const record = recordToSave(editing)
-      await store(upsertIntegration(state.list, record))
+      await change(upsertIntegration(record))
       await recordIntegrationAudit(
         existing ? 'integration.config_update' : 'integration.config_save',
         record.name,
-        'Integration configuration saved from the agent',
+        SAVED_ON_PAGE_SUMMARY,
       )
       setEditing(null)
     } catch (saveError) {
@@ -66,31 +56,39 @@ export function IntegrationsPage() {
     }
   }
 
-  const toggle = async (record: IntegrationConfig) => {
-    setError('')
-    const wasEnabled = record.enabled !== false
-    try {
-      await store(state.list.map((entry) => (entry.id === record.id ? { ...entry, enabled: !wasEnabled } : entry)))
-      await recordIntegrationAudit(
-        wasEnabled ? 'integration.disable' : 'integration.enable',
-        record.name,
-        wasEnabled ? 'Integration disabled' : 'Integration enabled',
-      )
-    } catch (toggleError) {
-      setError(errorMessage(toggleError, 'Failed to update the integration'))
-    }
-  }
+  const toggle = (record: IntegrationConfig) =>
+    actions.exclusive(record.id, 'toggle', async () => {
+      setError('')
+      let wasEnabled = record.enabled !== false
+      try {
+        await change(
+          replaceIntegration(record.id, (latest) => {
+            wasEnabled = latest.enabled !== false
+            return { ...latest, enabled: !wasEnabled }
+          }),
+        )
+        await recordIntegrationAudit(
+          wasEnabled ? 'integration.disable' : 'integration.enable',
+          record.name,
+          wasEnabled ? 'Integration disabled' : 'Integration enabled',
+        )
+      } catch (toggleError) {
+        setError(errorMessage(toggleError, 'Failed to update the integration'))
+      }
+    })
 
   const remove = async (record: IntegrationConfig) => {
     if (!window.confirm(`Delete "${record.name}"? This removes its configuration from your workspace.`)) return
-    setError('')
-    try {
-      await store(state.list.filter((entry) => entry.id !== record.id))
-      await recordIntegrationAudit('integration.config_delete', record.name, 'Integration configuration removed')
-      if (editing?.id === record.id) setEditing(null)
-    } catch (deleteError) {
-      setError(errorMessage(deleteError, 'Failed to delete the integration'))
-    }
+    await actions.exclusive(record.id, 'delete', async () => {
+      setError('')
+      try {
+        await change(removeIntegration(record.id))
+        await recordIntegrationAudit('integration.config_delete', record.name, 'Integration configuration removed')
+        setEditing((open) => (open?.id === record.id ? null : open))
+      } catch (deleteError) {
+        setError(errorMessage(deleteError, 'Failed to delete the integration'))
+      }
+    })
   }
 
   const openEditor = (record: IntegrationConfig) => {
@@ -134,7 +132,7 @@ export function IntegrationsPage() {
         <IntegrationCard
           key={record.id}
           record={record}
-          busyAction={actions.busyActionOf(record.id)}
+          busy={actions.busyOf(record.id)}
           result={actions.resultOf(record.id)}
           onAction={(action) => void actions.run(record, action)}
           onEdit={() => openEditor(record)}

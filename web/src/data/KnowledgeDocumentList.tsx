@@ -16,7 +16,8 @@ interface KnowledgeDocumentListProps {
   loading: boolean
   search: string
   page: number
-  deletingId: string
+  /** Documents whose delete is under way. */
+  deletingIds: ReadonlySet<string>
   onSearch: (search: string) => void
   onPage: (page: number) => void
   onDelete: (document: KnowledgeDocument) => void
@@ -24,10 +25,12 @@ interface KnowledgeDocumentListProps {
 
 /** The selected dataset's documents: count, search, one page of rows and the page buttons. */
 export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
-  const { documents, loading, search, page, deletingId, onSearch, onPage, onDelete } = props
+  const { documents, loading, search, page, deletingIds, onSearch, onPage, onDelete } = props
   const searching = search.trim() !== ''
   const visible = visibleDocuments(documents, search)
   const pages = pageCount(visible.length)
+  // A delete or a search can leave fewer pages than the page asked for: the last one is shown.
+  const shown = Math.min(Math.max(1, page), pages)
   return (
     <section className="space-y-3">
       {loading && <p className="text-sm text-muted-foreground">Loading documents...</p>}
@@ -43,7 +46,7 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
         />
       </div>
       <ul className="divide-y divide-border rounded-md border border-border">
-        {documentsOnPage(visible, page).map((document) => (
+        {documentsOnPage(visible, shown).map((document) => (
           <li key={document.id} className="flex items-center gap-3 p-3">
             <FileText className="size-4 shrink-0 text-muted-foreground" aria-hidden />
             <div className="min-w-0 flex-1">
@@ -55,10 +58,10 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
               size="icon"
               title={`Delete ${document.name}`}
               aria-label={`Delete ${document.name}`}
-              disabled={deletingId === document.id}
+              disabled={deletingIds.has(document.id)}
               onClick={() => onDelete(document)}
             >
-              {deletingId === document.id ? <Spinner /> : <Trash2 className="size-4" aria-hidden />}
+              {deletingIds.has(document.id) ? <Spinner /> : <Trash2 className="size-4" aria-hidden />}
             </Button>
           </li>
         ))}
@@ -70,12 +73,12 @@ export function KnowledgeDocumentList(props: KnowledgeDocumentListProps) {
       )}
       {visible.length > KNOWLEDGE_PAGE_SIZE && (
         <nav className="flex items-center justify-between text-sm" aria-label="Document pages">
-          <span>{`Page ${page} of ${pages}`}</span>
+          <span>{`Page ${shown} of ${pages}`}</span>
           <div className="flex gap-2">
-            <Button variant="outline" size="sm" disabled={page <= 1} onClick={() => onPage(page - 1)}>
+            <Button variant="outline" size="sm" disabled={shown <= 1} onClick={() => onPage(shown - 1)}>
               Previous
             </Button>
-            <Button variant="outline" size="sm" disabled={page >= pages} onClick={() => onPage(page + 1)}>
+            <Button variant="outline" size="sm" disabled={shown >= pages} onClick={() => onPage(shown + 1)}>
               Next
             </Button>
           </div>

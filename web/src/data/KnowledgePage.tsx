@@ -12,6 +12,7 @@ import { listKnowledgeDatasets } from './knowledge-datasets'
 import { pendingFiles } from './pending-files'
 import { errorMessage } from '../core/error-message'
 import { usePageLoad } from './page-load'
+import { useLatestCall } from '../core/latest-call'
 import { PageHeading } from './PageHeading'
 import { useFeedPreference } from './useFeedPreference'
 
@@ -21,28 +22,41 @@ export function KnowledgePage() {
   const chooser = useRef<HTMLInputElement>(null)
   const [datasets, setDatasets] = useState<KnowledgeDataset[]>([])
   const [selectedId, setSelectedId] = useState<string | null>(null)
-  const [documents, setDocuments] = useState<KnowledgeDocument[]>([])
+  /** The listed documents and the dataset they belong to. */
+  const [listed, setListed] = useState<{ datasetId: string; documents: KnowledgeDocument[] } | null>(null)
   const [documentsLoading, setDocumentsLoading] = useState(false)
+  const lists = useLatestCall()
   const [error, setError] = useState('')
-  const [deletingId, setDeletingId] = useState('')
+  /** The documents being deleted, each on its own. */
+  const [deletingIds, setDeletingIds] = useState<ReadonlySet<string>>(new Set())
   const [search, setSearch] = useState('')
   const [page, setPage] = useState(1)
   const selected = useMemo(() => datasets.find((dataset) => dataset.id === selectedId) ?? null, [datasets, selectedId])
   const feed = useFeedPreference(selected)
 
-  const loadDocuments = useCallback(async (dataset: KnowledgeDataset) => {
-    setDocumentsLoading(true)
-    setError('')
-    try {
-      setDocuments(await listKnowledgeDocuments(dataset.datasetId))
-      setPage(1)
-    } catch (listError) {
-      setError(errorMessage(listError, 'Could not load documents for this knowledge base'))
-      setDocuments([])
-    } finally {
-      setDocumentsLoading(false)
-    }
-  }, [])
+  /** Lists the dataset's documents; only the latest list asked for is shown. */
+  const loadDocuments = useCallback(
+    async (dataset: KnowledgeDataset) => {
+      const current = lists.begin()
+      setDocumentsLoading(true)
+      setError('')
+      try {
+        const documents = await listKnowledgeDocuments(dataset.datasetId)
+        if (!current()) return
+        setListed({ datasetId: dataset.datasetId, documents })
+        setPage(1)
+      } catch (listError) {
+        if (!current()) return
+        setError(errorMessage(listError, 'Could not load documents for this knowledge base'))
+        setListed({ datasetId: dataset.datasetId, documents: [] })
+      } finally {
+        if (current()) setDocumentsLoading(false)
+      }
+    },
+    [lists],
+  )
+  // Documents show under their own dataset only: while another one's list loads, none are shown.
+  const documents = listed && selected && listed.datasetId === selected.datasetId ? listed.documents : []
 
   const { loading, reload } = usePageLoad(
     useCallback(
@@ -72,16 +86,27 @@ export function KnowledgePage() {
   }
 
   const remove = async (document: KnowledgeDocument) => {
-    if (!selected || !window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
-    setDeletingId(document.id)
+    // The document is deleted from the dataset it was listed in.
+    const datasetId = listed?.datasetId
+    if (!datasetId || deletingIds.has(document.id)) return
+    if (!window.confirm(`Delete “${document.name}” from this knowledge base? This cannot be undone.`)) return
+    setDeletingIds((current) => new Set(current).add(document.id))
     setError('')
     try {
-      await deleteKnowledgeDocument(selected.datasetId, document.id)
-      setDocuments((current) => current.filter((entry) => entry.id !== document.id))
+      await deleteKnowledgeDocument(datasetId, document.id)
+      setListed((current) =>
+        current && current.datasetId === datasetId
+          ? { datasetId, documents: current.documents.filter((entry) => entry.id !== document.id) }
+          : current,
+      )
     } catch (deleteError) {
       setError(errorMessage(deleteError, `Could not delete ${document.name}`))
     } finally {
-      setDeletingId('')
+      setDeletingIds((current) => {
+        const next = new Set(current)
+        next.delete(document.id)
+        return next
+      })
     }
   }
 
@@ -164,7 +189,7 @@ export function KnowledgePage() {
             loading={documentsLoading}
             search={search}
             page={page}
-            deletingId={deletingId}
+            deletingIds={deletingIds}
             onSearch={(text) => {
               setSearch(text)
               setPage(1)

@@ -27,6 +27,9 @@ describe('context numbers', () => {
     [2.5, '2.5'],
     [1.005, '1.01'],
     [-0.001, '0'],
+    // Sums that cancel out leave values too small for a hundredth, whose text is in exponent form.
+    [1e-7, '0'],
+    [-3.5e-12, '0'],
     [1234.567, '1,234.57'],
     [-20000, '-20,000'],
   ])('%s shows as %s', (value, text) => {
@@ -122,6 +125,8 @@ describe('save intent', () => {
     ['my workspace: add it', true],
     ['never mind. Save it', true],
     ['storefront sales', false],
+    ['Nevertheless, save this file', true],
+    ['Neverending sales: import them', true],
   ])('%j → %s', (message, expected) => {
     expect(hasSaveIntent(message)).toBe(expected)
   })

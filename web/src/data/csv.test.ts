@@ -55,6 +55,12 @@ describe('header and row rules', () => {
     expect(repeated).toEqual({ id: '3', x: '2' })
     expect(Object.keys(repeated)).toEqual(['id', 'x'])
   })
+
+  it('keeps a column named like a built-in member as a member of every row', () => {
+    const row = rowObject(['__proto__', 'constructor', 'amount'], ['p', 'c', '3'])
+    expect(JSON.parse(JSON.stringify(row))).toEqual(JSON.parse('{"__proto__":"p","constructor":"c","amount":"3"}'))
+    expect(Object.getPrototypeOf(row)).toBe(Object.prototype)
+  })
 })
 
 describe('parseCsv on generated input', () => {

@@ -89,6 +89,15 @@ describe('catalogue reads', () => {
     expect(await listDataSources()).toEqual([expect.objectContaining({ id: 'src:integration:a', name: 'Shop', category: 'file', recordCount: 0 })])
   })
 
+  it('lists the good entries of a configuration list that also holds values of the wrong kind', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const workspace = fakeWorkspace({ organisationId: '' })
+    const stored = [null, 7, 'text', [], { name: 'No id' }, { id: 'a', name: 'Shop', type: 'csv', endpoints: 'none' }]
+    workspace.settings.push({ user_id: 'user-1', setting_key: 'integrations_config', setting_value: JSON.stringify(stored) })
+    expect(await listDataSources()).toEqual([expect.objectContaining({ id: 'src:integration:a', name: 'Shop', category: 'file' })])
+    expect(console.warn).toHaveBeenCalledTimes(6)
+  })
+
   it('gives nothing when signed out', async () => {
     fakeWorkspace({ account: null })
     expect(await listDataSources()).toEqual([])

@@ -1,5 +1,5 @@
 import { stripExtension } from './file-kinds'
-import { readCellTable, type CellTable, type UserFile } from './tabular-file'
+import { readCellTable, setOwnMember, type CellTable, type UserFile } from './tabular-file'
 import { isBooleanValue, isDateValue, isNumberValue, parseDateValue, parseNumberValue } from './value-tests'
 
 export type FieldKind = 'number' | 'date' | 'boolean' | 'text'
@@ -175,7 +175,7 @@ function previewRow(headers: readonly string[], columns: readonly number[], row:
   headers.forEach((header, index) => {
     const cell = row[columns[index]]
     const text = cell === undefined || cell === null ? '' : String(cell)
-    object[header] = text.length > CELL_TEXT_LIMIT ? `${text.slice(0, CELL_TEXT_LIMIT)}…` : text
+    setOwnMember(object, header, text.length > CELL_TEXT_LIMIT ? `${text.slice(0, CELL_TEXT_LIMIT)}…` : text)
   })
   return object
 }

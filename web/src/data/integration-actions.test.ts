@@ -61,19 +61,39 @@ describe('applyFetchResult', () => {
     expect(outcome).toMatchObject({ ok: true, text: 'Fetched and stored 3 record(s).' })
     expect(outcome.record).toMatchObject({ lastSyncAt: 'now', lastSyncStatus: 'success' })
   })
+
+  it('leaves the last sync times alone when every endpoint failed', () => {
+    const before = record({ lastSyncAt: '2026-01-01T00:00:00.000Z' })
+    const outcome = applyFetchResult(before, { syncedAt: 'later', results: [{ endpointId: 'e1', ok: false, error: 'Timed out' }] }, 'now')
+    expect(outcome.ok).toBe(false)
+    expect(outcome.record.lastSyncAt).toBe('2026-01-01T00:00:00.000Z')
+    expect(outcome.record.lastSyncStatus).toBe('error')
+    expect(outcome.record.endpoints?.[0]).toMatchObject({ lastSyncStatus: 'error', lastSyncMessage: 'Timed out' })
+    expect(outcome.record.endpoints?.[0]?.lastSyncAt).toBeUndefined()
+  })
 })
 
 describe('applyKnowledgeSyncResult', () => {
+  const unreachable = { endpointId: 'e1', ok: false, error: 'orders.test did not answer' }
   it.each([
-    [{ created: 5, failed: 0, total: 5 }, true, 'Synced 5/5 records to the knowledge base.', undefined, 'Synced 5/5 records to knowledge; 0 failed'],
-    [{ created: 3, failed: 2 }, false, 'Synced 3/5 records to the knowledge base, 2 failed.', '2 of 5 failed', 'Synced 3/5 records to knowledge; 2 failed'],
-    [{}, true, 'Synced 0/0 records to the knowledge base.', undefined, 'Synced 0/0 records to knowledge; 0 failed'],
-  ])('%j', (response, ok, text, message, audit) => {
-    const outcome = applyKnowledgeSyncResult(record({ lastKbSyncMessage: 'old' }), response, 'now')
+    [{ created: 5, failed: 0, total: 5 }, true, 'Synced 5/5 records to the knowledge base.', undefined, 'Synced 5/5 records to knowledge; 0 failed', 'now'],
+    [{ created: 3, failed: 2 }, false, 'Synced 3/5 records to the knowledge base, 2 failed.', '2 of 5 failed', 'Synced 3/5 records to knowledge; 2 failed', 'now'],
+    [{}, true, 'Synced 0/0 records to the knowledge base.', undefined, 'Synced 0/0 records to knowledge; 0 failed', 'now'],
+    // A failure keeps its reason, and a sync that wrote nothing leaves "last synced" alone.
+    [
+      { created: 0, failed: 1, total: 1, results: [unreachable, { ...unreachable, endpointId: 'e2' }] },
+      false,
+      'Synced 0/1 records to the knowledge base, 1 failed: orders.test did not answer.',
+      '1 of 1 failed: orders.test did not answer',
+      'Synced 0/1 records to knowledge; 1 failed',
+      'before',
+    ],
+  ])('%j', (response, ok, text, message, audit, syncedAt) => {
+    const outcome = applyKnowledgeSyncResult(record({ lastKbSyncMessage: 'old', lastKbSyncAt: 'before' }), response, 'now')
     expect(outcome.ok).toBe(ok)
     expect(outcome.text).toBe(text)
     expect(outcome.auditSummary).toBe(audit)
-    expect(outcome.record.lastKbSyncAt).toBe('now')
+    expect(outcome.record.lastKbSyncAt).toBe(syncedAt)
     expect(outcome.record.lastKbSyncStatus).toBe(ok ? 'success' : 'error')
     expect(outcome.record.lastKbSyncMessage).toBe(message)
     expect('lastKbSyncMessage' in outcome.record).toBe(message !== undefined)
@@ -96,8 +116,8 @@ describe('saving', () => {
 
   it('replaces an existing record in place and adds a new one at the end', () => {
     const list = [record({ id: 'a' }), record({ id: 'b' })]
-    expect(upsertIntegration(list, record({ id: 'a', name: 'Changed' })).map((entry) => entry.name)).toEqual(['Changed', 'Orders API'])
-    expect(upsertIntegration(list, record({ id: 'c' })).map((entry) => entry.id)).toEqual(['a', 'b', 'c'])
+    expect(upsertIntegration(record({ id: 'a', name: 'Changed' }))(list).map((entry) => entry.name)).toEqual(['Changed', 'Orders API'])
+    expect(upsertIntegration(record({ id: 'c' }))(list).map((entry) => entry.id)).toEqual(['a', 'b', 'c'])
   })
 })
 

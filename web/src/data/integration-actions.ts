@@ -1,3 +1,4 @@
+import type { ListChange } from '../core/stored-list'
 import { endpointsOf } from './integration-config'
 import type { IntegrationConfig } from './integration-types'
 
@@ -21,6 +22,7 @@ export interface KnowledgeSyncResponse {
   created?: number
   failed?: number
   total?: number
+  results?: { endpointId?: string; ok?: boolean; error?: string }[]
 }
 
 export function testResultText(response: TestResponse | null | undefined): string {
@@ -30,29 +32,39 @@ export function testResultText(response: TestResponse | null | undefined): strin
   return summary ? `Connection verified — ${summary}` : 'Connection verified.'
 }
 
-/** The record after a fetch, and the result line. */
+/** The distinct error texts of failed results, joined by "; ". */
+function failureReasons(results: readonly { ok?: boolean; error?: string }[]): string {
+  const reasons = results.filter((result) => result.ok === false && typeof result.error === 'string' && result.error !== '')
+  return [...new Set(reasons.map((result) => result.error))].join('; ')
+}
+
+/**
+ * The record after a fetch, and the result line. "Last synced" moves only when an endpoint was
+ * fetched: a fetch whose every endpoint failed leaves the times of the last good one.
+ */
 export function applyFetchResult(
   record: IntegrationConfig,
   response: FetchResponse | null | undefined,
   now: string,
 ): { record: IntegrationConfig; ok: boolean; text: string } {
-  const results = response?.results ?? []
+  const results = Array.isArray(response?.results) ? response.results : []
   const failed = results.filter((result) => result.ok === false)
-  const stored = results.reduce((sum, result) => sum + (result.stored ?? 0), 0)
-  const syncedAt = response?.syncedAt
+  const stored = results.reduce((sum, result) => sum + (typeof result.stored === 'number' ? result.stored : 0), 0)
+  const syncedAt = typeof response?.syncedAt === 'string' && response.syncedAt !== '' ? response.syncedAt : now
   const endpoints = endpointsOf(record).map((endpoint) => {
     const result = results.find((candidate) => candidate.endpointId === endpoint.id)
     if (!result) return endpoint
     return {
       ...endpoint,
-      lastSyncAt: syncedAt,
-      lastSyncStatus: result.ok ? 'success' : 'error',
+      ...(result.ok === false ? {} : { lastSyncAt: syncedAt }),
+      lastSyncStatus: result.ok === false ? 'error' : 'success',
       lastSyncMessage: result.error || `Stored ${result.stored ?? 0} records`,
     }
   })
+  const fetchedAny = results.length === 0 || failed.length < results.length
   const updated: IntegrationConfig = {
     ...record,
-    lastSyncAt: syncedAt || now,
+    ...(fetchedAny ? { lastSyncAt: syncedAt } : {}),
     lastSyncStatus: failed.length > 0 ? 'error' : 'success',
     endpoints,
   }
@@ -62,23 +74,31 @@ export function applyFetchResult(
   return { record: updated, ok: failed.length === 0, text }
 }
 
-/** The record after a knowledge sync, the result line and the audit summary. */
+/**
+ * The record after a knowledge sync, the result line and the audit summary. A failure keeps its
+ * reasons (the failed endpoints' errors) in the line and on the record; "last synced" moves only
+ * when records were written or nothing failed.
+ */
 export function applyKnowledgeSyncResult(
   record: IntegrationConfig,
   response: KnowledgeSyncResponse | null | undefined,
   now: string,
 ): { record: IntegrationConfig; ok: boolean; text: string; auditSummary: string } {
-  const created = response?.created ?? 0
-  const failed = response?.failed ?? 0
-  const total = response?.total ?? created + failed
+  const count = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined)
+  const created = count(response?.created) ?? 0
+  const failed = count(response?.failed) ?? 0
+  const total = count(response?.total) ?? created + failed
   const ok = failed === 0
-  const updated: IntegrationConfig = { ...record, lastKbSyncAt: now, lastKbSyncStatus: ok ? 'success' : 'error' }
+  const reasons = failureReasons(Array.isArray(response?.results) ? response.results : [])
+  const because = reasons ? `: ${reasons}` : ''
+  const updated: IntegrationConfig = { ...record, lastKbSyncStatus: ok ? 'success' : 'error' }
+  if (ok || created > 0) updated.lastKbSyncAt = now
   if (ok) delete updated.lastKbSyncMessage
-  else updated.lastKbSyncMessage = `${failed} of ${total} failed`
+  else updated.lastKbSyncMessage = `${failed} of ${total} failed${because}`
   return {
     record: updated,
     ok,
-    text: `Synced ${created}/${total} records to the knowledge base${failed !== 0 ? `, ${failed} failed` : ''}.`,
+    text: `Synced ${created}/${total} records to the knowledge base${failed !== 0 ? `, ${failed} failed${because}` : ''}.`,
     auditSummary: `Synced ${created}/${total} records to knowledge; ${failed} failed`,
   }
 }
@@ -92,11 +112,20 @@ export function recordToSave(edited: IntegrationConfig): IntegrationConfig {
   }
 }
 
-/** An existing record is replaced in place; a new one goes to the end. */
-export function upsertIntegration(list: IntegrationConfig[], record: IntegrationConfig): IntegrationConfig[] {
-  return list.some((entry) => entry.id === record.id)
-    ? list.map((entry) => (entry.id === record.id ? record : entry))
-    : [...list, record]
+/** The change that replaces an existing record in place or adds a new one at the end. */
+export function upsertIntegration(record: IntegrationConfig): ListChange<IntegrationConfig> {
+  return (list) =>
+    list.some((entry) => entry.id === record.id) ? list.map((entry) => (entry.id === record.id ? record : entry)) : [...list, record]
+}
+
+/** The change that updates the record with this id as it is stored; a record deleted meanwhile stays deleted. */
+export function replaceIntegration(id: string, update: (record: IntegrationConfig) => IntegrationConfig): ListChange<IntegrationConfig> {
+  return (list) => list.map((entry) => (entry.id === id ? update(entry) : entry))
+}
+
+/** The change that removes the record with this id. */
+export function removeIntegration(id: string): ListChange<IntegrationConfig> {
+  return (list) => list.filter((entry) => entry.id !== id)
 }
 
 function localDateTime(value: string | undefined): string {

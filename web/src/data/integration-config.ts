@@ -54,13 +54,6 @@ export function newIntegration(): IntegrationConfig {
   }
 }
 
-/** Every record gets an endpoint list, whatever was stored. */
-export function withEndpointList(records: unknown[]): IntegrationConfig[] {
-  return records
-    .filter((record): record is IntegrationConfig => typeof record === 'object' && record !== null)
-    .map((record) => (Array.isArray(record.endpoints) ? record : { ...record, endpoints: [] }))
-}
-
 /** The record's endpoints, empty when it has none or a stored value that is no list. */
 export function endpointsOf(record: IntegrationConfig): IntegrationEndpoint[] {
   return Array.isArray(record.endpoints) ? record.endpoints : []

@@ -1,5 +1,6 @@
 import { settingsList } from '../core/api'
 import type { SettingRecord } from '../core/settings-store'
+import { integrationEntries } from './integration-entries'
 import { INTEGRATIONS_CONFIG_KEY, type IntegrationConfig } from './integration-types'
 
 /** Who the list belongs to; the organisation id may be empty. */
@@ -18,7 +19,7 @@ function configListOf(record: SettingRecord): IntegrationConfig[] | undefined {
       return undefined
     }
   }
-  return Array.isArray(value) ? (value as IntegrationConfig[]) : undefined
+  return Array.isArray(value) ? integrationEntries(value) : undefined
 }
 
 /**

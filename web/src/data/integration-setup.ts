@@ -1,6 +1,7 @@
 import { apiPost, parseSettingValue, settingsList, settingsUpsert } from '../core/api'
 import { appwriteAccount } from '../core/appwrite'
 import { getOrganisationId } from '../core/identity'
+import { isWebAddress } from './integration-validation'
 
 export type SetupSystemType = 'custom' | 'sage' | 'sap' | 'google_sheets'
 export type SetupGrantType = 'client_credentials' | 'password'
@@ -68,6 +69,8 @@ export function initialSetupForm(prefill: unknown): IntegrationSetupForm {
 export function setupFormProblem(form: IntegrationSetupForm): string | null {
   if (form.name.trim() === '') return 'Enter a name for this integration.'
   if (form.dataUrl.trim() === '') return 'Enter the endpoint URL to connect.'
+  if (!isWebAddress(form.dataUrl.trim())) return 'Enter the endpoint URL as an http or https address, such as https://api.example.com/orders.'
+  if (form.tokenUrl.trim() !== '' && !isWebAddress(form.tokenUrl.trim())) return 'Enter the token URL as an http or https address, or leave it empty.'
   return null
 }
 
@@ -97,7 +100,7 @@ export function buildSetupRecord(form: IntegrationSetupForm, id: string): Record
         label: form.endpointLabel.trim() || form.name.trim(),
         dataUrl: form.dataUrl.trim(),
         method: form.method,
-        headers: {},
+        headers: [],
         dataType: form.dataType.trim(),
         responsePath: form.responsePath.trim() || 'data',
       },

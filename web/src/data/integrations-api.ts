@@ -2,7 +2,7 @@ import { apiPost, parseSettingValue, settingsList, settingsUpsert } from '../cor
 import { appwriteAccount } from '../core/appwrite'
 import { getOrganisationId } from '../core/identity'
 import type { FetchResponse, KnowledgeSyncResponse, TestResponse } from './integration-actions'
-import { withEndpointList } from './integration-config'
+import { integrationEntries } from './integration-entries'
 import { INTEGRATIONS_CONFIG_KEY as SETTING_KEY, type IntegrationConfig } from './integration-types'
 
 export interface IntegrationsState {
@@ -11,15 +11,16 @@ export interface IntegrationsState {
   list: IntegrationConfig[]
 }
 
+/** Who the list belongs to; the organisation id may be missing. */
+export type IntegrationsOwner = Omit<IntegrationsState, 'list'>
+
 /**
- * The signed-in user's integration list: the user-scope setting first (read strictly, so a failed
- * read fails the load), then the organisation's. The first value that decodes to an array gives the
- * list; a value that is not JSON decodes to the empty list and so ends the search too.
+ * The stored integration list of `owner`: the user-scope setting first (read strictly, so a failed
+ * read fails the caller), then the organisation's. The first value that decodes to an array gives
+ * the list; a value that is not JSON decodes to the empty list and so ends the search too.
  */
-export async function loadIntegrations(): Promise<IntegrationsState> {
-  const account = await appwriteAccount.get()
-  const userId = account.$id
-  const organisationId = await getOrganisationId(userId)
+export async function readIntegrations(owner: IntegrationsOwner): Promise<IntegrationConfig[]> {
+  const { userId, organisationId } = owner
   const candidates = [
     { present: Boolean(userId), read: () => settingsList({ userId, settingKey: SETTING_KEY, limit: 1 }, true) },
     {
@@ -32,12 +33,20 @@ export async function loadIntegrations(): Promise<IntegrationsState> {
     const [record] = await candidate.read()
     if (!record) continue
     const value = parseSettingValue<unknown>(record, [])
-    if (Array.isArray(value)) return { userId, organisationId, list: withEndpointList(value) }
+    if (Array.isArray(value)) return integrationEntries(value).map((entry) => ({ ...entry, endpoints: entry.endpoints ?? [] }))
   }
-  return { userId, organisationId, list: [] }
+  return []
 }
 
-export async function storeIntegrations(state: Omit<IntegrationsState, 'list'>, list: IntegrationConfig[]): Promise<void> {
+/** The signed-in user, the organisation and their stored integration list. */
+export async function loadIntegrations(): Promise<IntegrationsState> {
+  const account = await appwriteAccount.get()
+  const userId = account.$id
+  const organisationId = await getOrganisationId(userId)
+  return { userId, organisationId, list: await readIntegrations({ userId, organisationId }) }
+}
+
+export async function storeIntegrations(state: IntegrationsOwner, list: IntegrationConfig[]): Promise<void> {
   if (!state.userId) throw new Error('Not signed in')
   await settingsUpsert({
     userId: state.userId,

@@ -3,7 +3,7 @@
 const SAVE_WORDS = 'save|saving|import|importing|upload|uploading|store|storing|index|indexing'
 
 /** A negation followed within 40 characters of the same sentence by a save word. */
-const NEGATED = new RegExp(`(?:\\b(?:do not|don't|don’t|dont|no need to|never|without))[^.!?\\n\\r]{0,40}?\\b(?:${SAVE_WORDS})\\b`, 'i')
+const NEGATED = new RegExp(`(?:\\b(?:do not|don't|don’t|dont|no need to|never|without)\\b)[^.!?\\n\\r]{0,40}?\\b(?:${SAVE_WORDS})\\b`, 'i')
 
 const REQUESTS = [
   /\b(?:save|saved|import|upload|persist)\b/i,

@@ -25,10 +25,18 @@ export function headersOf(firstRow: readonly unknown[] | undefined): string[] {
   })
 }
 
+/**
+ * Sets a member as the object's own, whatever its name: a plain assignment to "__proto__" would
+ * change the prototype (or do nothing) instead of keeping the column.
+ */
+export function setOwnMember(object: Record<string, string>, name: string, value: string): void {
+  Object.defineProperty(object, name, { value, enumerable: true, writable: true, configurable: true })
+}
+
 /** The text of each header's cell in a row: empty when the row is short, extra cells dropped; a repeated header keeps the later column. */
 export function rowObject(headers: readonly string[], row: readonly unknown[]): Record<string, string> {
   const object: Record<string, string> = {}
-  for (let column = 0; column < headers.length; column += 1) object[headers[column]] = cellText(row[column])
+  for (let column = 0; column < headers.length; column += 1) setOwnMember(object, headers[column], cellText(row[column]))
   return object
 }
 

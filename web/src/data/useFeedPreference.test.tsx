@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react'
 import { beforeEach, describe, expect, it } from 'vitest'
 import { setUpSignedInServices, type SignedInServices } from '../insights/signed-in-services.test-helper'
+import { deferred } from '../shell/testing/fake-backend'
 import { jsonResponse, type PageFetchAnswer } from '../test/page-fetch'
 import { useFeedPreference, type SelectedDataset } from './useFeedPreference'
 
@@ -59,5 +60,16 @@ describe('useFeedPreference', () => {
     await waitFor(() => expect(settingCalls('GET')).toHaveLength(1))
     await act(() => result.current.change(false))
     expect(result.current).toMatchObject({ enabled: true, saving: false, error: 'Settings are read-only right now' })
+  })
+
+  it('keeps a saved change when the read that started before it answers afterwards', async () => {
+    const read = deferred<Response>()
+    services.serve(() => read.promise, () => jsonResponse({ document: {} }))
+    const { result } = renderHook(() => useFeedPreference(HANDBOOK))
+    await waitFor(() => expect(settingCalls('GET')).toHaveLength(1))
+    await act(() => result.current.change(false))
+    await act(async () => read.resolve(jsonResponse({ documents: [{ setting_value: { ai_feed_enabled: true } }] })))
+    await act(() => read.promise)
+    expect(result.current).toMatchObject({ enabled: false, saving: false, error: '' })
   })
 })

@@ -50,6 +50,8 @@ export function useFeedPreference(dataset: SelectedDataset | null) {
     if (!dataset) return
     const { datasetId } = dataset
     const previous = enabled
+    // A read still under way holds the value from before this change: it is dropped.
+    selection.current += 1
     setValue({ datasetId, enabled: next })
     setSaving(true)
     setFailure(null)

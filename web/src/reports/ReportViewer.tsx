@@ -1,11 +1,19 @@
 import { Download, X } from 'lucide-react'
+import { useEffect } from 'react'
 import { Button } from '../ui/Button'
 import { MarkdownText } from '../ui/MarkdownText'
 import { reportTime } from './report-records'
 import type { Report } from './report-types'
 
-/** The report as rendered Markdown in a dialog over a dimmed window; a click outside closes it. */
+/** The report as rendered Markdown in a dialog over a dimmed window; a click outside or Escape closes it. */
 export function ReportViewer({ report, onClose, onDownload }: { report: Report; onClose: () => void; onDownload: () => void }) {
+  useEffect(() => {
+    const closeOnEscape = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose()
+    }
+    window.addEventListener('keydown', closeOnEscape)
+    return () => window.removeEventListener('keydown', closeOnEscape)
+  }, [onClose])
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4" onClick={onClose}>
       <div

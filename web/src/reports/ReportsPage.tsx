@@ -25,7 +25,8 @@ export function ReportsPage() {
   const [loading, setLoading] = useState(true)
   const [error, setError] = useState('')
   const [viewing, setViewing] = useState<Report | null>(null)
-  const [deleting, setDeleting] = useState<string | null>(null)
+  /** The reports being deleted, each on its own. */
+  const [deleting, setDeleting] = useState<ReadonlySet<Report>>(new Set())
 
   // Lists the reports; the caller has already set the loading state.
   const request = useCallback(
@@ -48,8 +49,8 @@ export function ReportsPage() {
   }
 
   const remove = async (report: Report) => {
-    if (!window.confirm(`Delete “${report.title}”? This cannot be undone.`)) return
-    setDeleting(report.id)
+    if (deleting.has(report) || !window.confirm(`Delete “${report.title}”? This cannot be undone.`)) return
+    setDeleting((current) => new Set(current).add(report))
     setError('')
     try {
       await deleteReport(report)
@@ -58,7 +59,11 @@ export function ReportsPage() {
     } catch (deleteError) {
       setError(errorMessage(deleteError, 'Failed to delete the report'))
     } finally {
-      setDeleting(null)
+      setDeleting((current) => {
+        const next = new Set(current)
+        next.delete(report)
+        return next
+      })
     }
   }
 
@@ -97,11 +102,11 @@ export function ReportsPage() {
         </div>
       )}
       <div className="grid gap-4 md:grid-cols-2">
-        {reports.map((report) => (
+        {reports.map((report, index) => (
           <ReportCard
-            key={`${report.legacy ? 'legacy' : 'listed'}:${report.id}`}
+            key={`${report.legacy ? 'legacy' : 'listed'}:${report.id || `#${index}`}`}
             report={report}
-            deleting={deleting === report.id}
+            deleting={deleting.has(report)}
             onView={() => setViewing(report)}
             onDownload={() => download(report)}
             onDelete={() => void remove(report)}

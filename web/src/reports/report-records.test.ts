@@ -15,6 +15,12 @@ describe('reportExcerpt', () => {
     expect(reportExcerpt('# Title\n\n> **bold** `code` | a-b')).toBe('Title bold code a b')
     expect(reportExcerpt('x '.repeat(300))).toHaveLength(220)
   })
+
+  it.each([
+    ['_Period: Q3_ revenue rose', 'Period: Q3 revenue rose'],
+    ['__Strong__ and _sales_orders_ stay readable', 'Strong and sales_orders stay readable'],
+    ['Rows of sales_orders and order_items', 'Rows of sales_orders and order_items'],
+  ])('drops emphasis underscores from %j', (content, excerpt) => expect(reportExcerpt(content)).toBe(excerpt))
 })
 
 describe('reports from the server and the legacy store', () => {

@@ -29,6 +29,17 @@ export function reportFromLegacy(entry: Record<string, unknown>): Report {
   }
 }
 
+/**
+ * Whether a stored legacy entry is the one the report was read from: the same id, or for an entry
+ * without one the same title, time and content.
+ */
+export function isLegacyEntryOf(entry: unknown, report: Report): boolean {
+  if (!isRecord(entry)) return false
+  const read = reportFromLegacy(entry)
+  if (report.id !== '') return read.id === report.id
+  return read.id === '' && read.title === report.title && read.createdAt === report.createdAt && read.content === report.content
+}
+
 function timeOf(report: Report): number {
   const time = Date.parse(report.createdAt)
   return Number.isNaN(time) ? 0 : time
@@ -55,10 +66,14 @@ export function reportFileName(title: string): string {
 
 const EXCERPT_LENGTH = 220
 
-/** A card's preview: the Markdown without its marks, white space collapsed, at most 220 characters. */
+/**
+ * A card's preview: the Markdown without its marks (underscores of emphasis too, while those inside
+ * a name such as sales_orders stay), white space collapsed, at most 220 characters.
+ */
 export function reportExcerpt(content: string): string {
   return content
     .replace(/[#*`>|-]/g, ' ')
+    .replace(/(?<![\p{L}\p{N}])_+|_+(?![\p{L}\p{N}])/gu, ' ')
     .replace(/\s+/g, ' ')
     .trim()
     .slice(0, EXCERPT_LENGTH)

@@ -1,6 +1,6 @@
 import { apiDelete, apiGet, getSetting, setSetting } from '../core/api'
 import { getCurrentUserId, getOrganisationId } from '../core/identity'
-import { mergeReports } from './report-records'
+import { isLegacyEntryOf, mergeReports } from './report-records'
 import type { Report } from './report-types'
 
 const LEGACY_KEY = 'agent_reports'
@@ -47,6 +47,7 @@ export async function deleteReport(report: Report): Promise<void> {
   const owner = await currentOwner()
   if (!owner.userId) throw new Error('Sign in to delete this report.')
   const entries = await readLegacy(owner, true)
-  const kept = entries.filter((entry) => !(typeof entry === 'object' && entry !== null && String((entry as { id?: unknown }).id) === report.id))
-  await setSetting(LEGACY_KEY, kept, owner)
+  const at = entries.findIndex((entry) => isLegacyEntryOf(entry, report))
+  if (at < 0) return
+  await setSetting(LEGACY_KEY, entries.filter((_, index) => index !== at), owner)
 }

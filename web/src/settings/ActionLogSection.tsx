@@ -1,5 +1,5 @@
 import { RefreshCw } from 'lucide-react'
-import { useState } from 'react'
+import { useRef, useState, type Dispatch, type SetStateAction } from 'react'
 import { Button } from '../ui/Button'
 import { SettingsSection } from './SettingsSection'
 import { loadAuditEntries, type AuditEntry } from './settings-load'
@@ -11,16 +11,29 @@ function entryTime(entry: AuditEntry): string {
   return time && !Number.isNaN(time.getTime()) ? time.toLocaleString() : ''
 }
 
-export function ActionLogSection({ entries: initial, onBanner }: { entries: AuditEntry[]; onBanner: (banner: Banner | null) => void }) {
+interface ActionLogSectionProps {
+  entries: AuditEntry[]
+  /** Sets the page's banner, or changes it from its current value. */
+  onBanner: Dispatch<SetStateAction<Banner | null>>
+}
+
+export function ActionLogSection({ entries: initial, onBanner }: ActionLogSectionProps) {
   const [entries, setEntries] = useState(initial)
   const [loading, setLoading] = useState(false)
+  /** The banner of this section's last failed refresh: a refresh that succeeds takes it away. */
+  const failed = useRef<Banner | null>(null)
 
   const refresh = async () => {
     setLoading(true)
     try {
       setEntries(await loadAuditEntries())
+      const stale = failed.current
+      failed.current = null
+      onBanner((current) => (current !== null && current === stale ? null : current))
     } catch (error) {
-      onBanner(failure(errorText(error, 'Could not load the agent action log')))
+      const banner = failure(errorText(error, 'Could not load the agent action log'))
+      failed.current = banner
+      onBanner(banner)
     } finally {
       setLoading(false)
     }

@@ -57,6 +57,8 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     knowledgeAnswer: { document: { id: 'doc-1' } } as unknown,
     /** Refuses a document write with this message when it gives one. */
     refuseDocument: (_data: Document): string | undefined => undefined,
+    /** Answers REST calls the fake does not know itself (POST bodies decoded); undefined gives 404. */
+    restRoute: (_path: string, _body: Record<string, unknown>, _method: string): Response | Promise<Response> | undefined => undefined,
   }
   let created = 0
 
@@ -80,7 +82,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     return jsonResponse(document, 201)
   }
 
-  function restApi(url: URL, init: RequestInit | undefined): Response {
+  function restApi(url: URL, init: RequestInit | undefined): Response | Promise<Response> {
     const path = url.pathname.slice(new URL(API_URL).pathname.length)
     const method = init?.method ?? 'GET'
     if (path === '/settings' && method === 'GET') {
@@ -105,11 +107,12 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
       else settings.push({ user_id: body.userId, organisation_id: body.organisationId, setting_key: body.settingKey, setting_value: value })
       return jsonResponse({ document: { setting_value: value } })
     }
+    const body = method === 'POST' ? (JSON.parse(String(init?.body)) as Record<string, unknown>) : {}
     if (path === '/agent/knowledge' && method === 'POST') {
-      knowledgeRequests.push(JSON.parse(String(init?.body)) as Record<string, unknown>)
-      return jsonResponse(state.knowledgeAnswer)
+      knowledgeRequests.push(body)
+      return state.restRoute(path, body, method) ?? jsonResponse(state.knowledgeAnswer)
     }
-    return jsonResponse({ error: 'Not found' }, 404)
+    return state.restRoute(path, body, method) ?? jsonResponse({ error: 'Not found' }, 404)
   }
 
   const calls = stubPageFetch((target, init) => {
