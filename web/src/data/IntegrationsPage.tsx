@@ -12,9 +12,9 @@ import { errorMessage } from '../core/error-message'
 import { usePageLoad } from './page-load'
 import { PageHeading } from './PageHeading'
 import { useIntegrationActions } from './useIntegrationActions'
+import { agentPrompt } from '../conversations/agent-prompts'
 
-const ASK_QUESTION =
-  'Help me connect a business integration. First ask which system I use and what data I want. Guide me through the required configuration without asking me to paste secrets into the conversation; use a secure credential entry step when needed.'
+const ASK_QUESTION = agentPrompt('integrations.ask-halvex')
 
 /** The workspace's connected systems: list, editor and the server-side test, fetch and sync. */
 export function IntegrationsPage() {
