@@ -53,6 +53,7 @@ private:
     DecisionStateStore m_decisions;
     IntegrationSettings m_integration_settings;
     LastQueryStore m_last_queries;
+    KnowledgeTextReader m_knowledge_texts;
     ServiceContext m_context;
 };
 
