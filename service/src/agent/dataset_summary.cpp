@@ -8,6 +8,7 @@
 #include "agent/named_sources.h"
 #include "agent/query_answer.h"
 #include "agent/query_executor.h"
+#include "agent/question_text.h"
 #include "agent/question_words.h"
 #include "agent/report_answer.h"
 #include "agent/row_noun.h"
@@ -42,12 +43,21 @@ bool asks_about_all_data(const Words& w) {
     return (w.has("monitor") && w.has("first")) || w.has_phrase({"about", "the", "data"}) || w.has_phrase({"what", "need", "attention"});
 }
 
-// Numeric columns in order of importance: the amount-like column first, then the others as stored.
+// Whether totals of the column mean something: not for prices, rates, scores or identifiers.
+bool adds_up(const std::string& column) {
+    std::vector<std::string> words = name_words(readable_column(column));
+    static const std::vector<std::string> per_record = {"price", "rate", "percent", "pct", "score", "rating", "id", "age", "year"};
+    return words.empty() || std::find(per_record.begin(), per_record.end(), words.back()) == per_record.end();
+}
+
+// Numeric columns whose totals mean something, in order of importance: the amount-like column first,
+// then the others as stored.
 std::vector<std::size_t> measure_columns(const DatasetSource& source, const ColumnVocabulary& vocabulary) {
     std::vector<std::size_t> columns;
-    if (auto amount = vocabulary.amount_column()) columns.push_back(*amount);
+    if (auto amount = vocabulary.amount_column(); amount && adds_up(source.columns[*amount])) columns.push_back(*amount);
     for (std::size_t column = 0; column < source.columns.size() && columns.size() < max_measures; ++column)
-        if (source.column_kinds[column] == Kind::number && std::find(columns.begin(), columns.end(), column) == columns.end())
+        if (source.column_kinds[column] == Kind::number && adds_up(source.columns[column]) &&
+            std::find(columns.begin(), columns.end(), column) == columns.end())
             columns.push_back(column);
     return columns;
 }
