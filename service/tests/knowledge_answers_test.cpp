@@ -78,6 +78,36 @@ TEST_F(KnowledgeAnswersTest, CitesTheCallersMatchingKnowledgeDocuments) {
     for (const std::string& name : source_names(unrelated)) EXPECT_EQ(name.find(".md"), std::string::npos) << name;
 }
 
+TEST_F(KnowledgeAnswersTest, AnswersFromThePassageThatStatesItOrDeclinesWithoutASource) {
+    upload(user, "Refund policy.md",
+           "# Refund policy\n\nCustomers may return unused goods. Refunds are allowed within 30 days of delivery.\n\n- Shipping costs are not refunded.");
+    upload(user, "Holidays.md", "The office closes for two weeks in August.");
+    struct Case {
+        std::string question;
+        std::string answer;  // the answer's beginning; empty for a decline
+        std::string source;
+    };
+    const std::vector<Case> cases = {
+        {"How many days does the refund policy allow?", "**30 days**, according to **Refund policy.md**:\n\n> Refunds are allowed within 30 days of delivery.",
+         "Refund policy.md"},
+        {"Are shipping costs refunded?", "According to **Refund policy.md**:\n\n> Shipping costs are not refunded.", "Refund policy.md"},
+        {"When does the office close?", "According to **Holidays.md**:\n\n> The office closes for two weeks in August.", "Holidays.md"},
+        {"How many days does the warranty policy allow?", "", ""},
+        {"How many weeks of refund policy training are required?", "", ""},
+    };
+    for (const Case& c : cases) {
+        auto [complete, text] = ask(c.question);
+        if (c.answer.empty()) {
+            EXPECT_TRUE(text.starts_with("None of your knowledge documents states that") || text.starts_with("I can't answer that")) << c.question << "\n" << text;
+            EXPECT_EQ(text.find("according to"), std::string::npos) << text;
+            EXPECT_TRUE(source_names(complete).empty()) << c.question << " declines without naming a source";
+        } else {
+            EXPECT_TRUE(text.starts_with(c.answer)) << c.question << "\n" << text;
+            EXPECT_EQ(source_names(complete), std::vector<std::string>{c.source}) << c.question;
+        }
+    }
+}
+
 TEST_F(KnowledgeAnswersTest, AnswersAnAttachedFileFromItsProfileOnly) {
     auto [figures, figures_text] = ask("What is the average invoice amount?", attached_context);
     EXPECT_NE(figures_text.find("**invoice amount** in invoices.csv: from -120.5 to 9,800, average 412.37, total 494,844"), std::string::npos)

@@ -5,8 +5,12 @@
 
 #include "agent/attached_file_answers.h"
 #include "agent/change_explainer.h"
+#include "agent/dataset_summary.h"
+#include "agent/field_description.h"
 #include "agent/insight_investigation.h"
+#include "agent/knowledge_passages.h"
 #include "agent/person_questions.h"
+#include "agent/product_help.h"
 #include "agent/query_answer.h"
 #include "agent/query_parser.h"
 #include "agent/question_intent.h"
@@ -145,6 +149,33 @@ AnalystAnswer unused_words_answer(const std::vector<std::string>& words, const O
                          records);
 }
 
+// The Web UI's own prompts about a named source or one of its fields, summarised without printing records.
+std::optional<AnalystAnswer> about_a_source(Turn& turn) {
+    if (!may_ask_about_a_field(turn.words) && !may_ask_for_summary(turn.words)) return std::nullopt;
+    std::optional<AnalystAnswer> answer;
+    turn.steps.run(query_records, [&] {
+        OrganisationRecords records = turn.workspace.records();
+        answer = answer_field_description(turn.request.question, records, turn.request.now_ms);
+        if (!answer) answer = answer_dataset_summary(turn.request.question, records, turn.request.now_ms);
+    });
+    return answer;
+}
+
+// Questions the knowledge documents answer, quoting the passage; the records answer first when they can.
+std::optional<AnalystAnswer> from_knowledge(Turn& turn) {
+    if (!turn.workspace.knowledge_citations || !turn.workspace.knowledge_text) return std::nullopt;
+    std::vector<KnowledgeText> documents;
+    for (const std::string& name : turn.workspace.knowledge_citations(turn.request.question))
+        if (auto text = turn.workspace.knowledge_text(name)) documents.push_back({name, std::move(*text)});
+    if (documents.empty()) return std::nullopt;
+    OrganisationRecords records = turn.workspace.records();
+    if (parse_question(turn.request.question, records, turn.request.now_ms, query_from_json(turn.request.previous_query, records)).query) return std::nullopt;
+    return answer_from_knowledge(turn.request.question, documents);
+}
+
+// How to use the product itself: adding data or documents, inviting people.
+std::optional<AnalystAnswer> product_help(Turn& turn) { return answer_product_help(turn.words); }
+
 // Questions about the stored records: read into a query, run as SQL, answered with its interpretation.
 std::optional<AnalystAnswer> from_records(Turn& turn) {
     AnalystAnswer answer;
@@ -186,8 +217,8 @@ std::optional<AnalystAnswer> from_records(Turn& turn) {
 // The answerers in the order they are tried.
 const std::vector<Answerer>& answerers() {
     static const std::vector<Answerer> list = {
-        needing_a_person, about_attached_files, report_request, investigation, about_sources, about_plan, about_workspace,
-        outside_the_data, from_records,
+        needing_a_person, about_attached_files, report_request, investigation, about_a_source, product_help, about_sources, about_plan, about_workspace,
+        outside_the_data, from_knowledge, from_records,
     };
     return list;
 }
@@ -209,8 +240,6 @@ std::optional<AnalystAnswer> run_analyst(const AnalystRequest& request, const An
         if (answer || steps.stopped()) break;
     }
     if (steps.stopped() || !answer) return std::nullopt;
-    if (workspace.knowledge_citations)
-        for (std::string& name : workspace.knowledge_citations(request.question)) answer->source_names.push_back(std::move(name));
     return answer;
 }
 

@@ -22,6 +22,8 @@ struct AnalystWorkspace {
     std::function<std::vector<std::string>(const std::string& question)> knowledge_citations;
     // The organisation's insight with this title, for investigations; may be empty (no insights).
     std::function<std::optional<Insight>(const std::string& title)> insight_titled = {};
+    // The text of the user's knowledge document with this name (one the citations named); may be empty.
+    std::function<std::optional<std::string>(const std::string& name)> knowledge_text = {};
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "agent/question_words.h"
+#include "agent/row_noun.h"
 
 namespace halvex {
 
@@ -13,7 +14,6 @@ using Kind = DatasetValue::Kind;
 
 // Last words too general to name a column on their own.
 const std::set<std::string> generic_words = {"id", "date", "name", "at", "time", "type", "key", "no", "number", "code", "on", "by", "of"};
-const std::set<std::string> row_words = {"record", "row", "entry", "item", "line", "transaction", "document", "data"};
 // A category column has at most this many different values; only these are matched as filter values.
 constexpr std::size_t max_category_values = 500;
 
@@ -45,14 +45,9 @@ std::string readable_column(const std::string& column) {
     return text;
 }
 
-std::string source_noun(const DatasetSource& source) {
-    std::vector<std::string> words = name_words(readable_column(source.name));
-    return words.empty() || row_words.count(words.back()) ? "record" : words.back();
-}
-
 ColumnVocabulary::ColumnVocabulary(const DatasetSource& source) : m_source(source) {
     m_source_words = name_words(readable_column(source.name));
-    m_noun = source_noun(source);
+    m_noun = row_noun(source);
     m_values.resize(source.columns.size());
     for (std::size_t column = 0; column < source.columns.size(); ++column) {
         m_column_words.push_back(name_words(readable_column(source.columns[column])));

@@ -56,7 +56,5 @@ private:
 };
 
 std::string readable_column(const std::string& column);
-// What one record of the source is called, in the singular: "order" for sales_orders, else "record".
-std::string source_noun(const DatasetSource& source);
 
 }  // namespace halvex

@@ -24,7 +24,9 @@ const std::set<std::string>& question_only_words() {
     return words;
 }
 
-std::vector<std::string> terms_of(const std::string& question) {
+}  // namespace
+
+std::vector<std::string> knowledge_terms(const std::string& question) {
     std::vector<std::string> terms;
     for (const std::string& word : words_of(question).list) {
         if (word.size() < min_term_length || question_only_words().count(word)) continue;
@@ -34,10 +36,8 @@ std::vector<std::string> terms_of(const std::string& question) {
     return terms;
 }
 
-}  // namespace
-
 std::vector<std::string> cited_knowledge_documents(KnowledgeStore& knowledge, const std::string& user_id, const std::string& question) {
-    std::vector<std::string> terms = terms_of(question);
+    std::vector<std::string> terms = knowledge_terms(question);
     std::vector<std::string> names;
     if (terms.empty()) return names;
     for (const KnowledgeMatch& match : knowledge.search(user_id, terms, (terms.size() + 1) / 2, max_citations)) names.push_back(match.name);

@@ -6,6 +6,7 @@
 #include "agent/column_vocabulary.h"
 #include "agent/figure_format.h"
 #include "agent/query_executor.h"
+#include "agent/row_noun.h"
 #include "insights/finding.h"
 
 namespace halvex {
@@ -17,14 +18,7 @@ constexpr std::size_t max_record_rows = 20;
 std::string column_name(const DatasetSource& source, std::size_t column) { return readable_column(source.columns[column]); }
 std::string column_text(const DatasetSource& source, std::size_t column) { return markdown_text(column_name(source, column)); }
 
-std::string plural_of(const std::string& noun) {
-    if (noun.size() > 1 && noun.back() == 'y' && std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
-        return noun.substr(0, noun.size() - 1) + "ies";
-    if (!noun.empty() && (noun.back() == 's' || noun.back() == 'x')) return noun + "es";
-    return noun + "s";
-}
-
-std::string noun_of(const DatasetSource& source) { return plural_of(source_noun(source)); }
+std::string noun_of(const DatasetSource& source) { return plural_noun(row_noun(source)); }
 
 std::string values_text(const std::vector<std::string>& values, const std::string& joiner) {
     std::string text;
@@ -114,7 +108,7 @@ Written write_figure(const AnalystQuery& query, const DatasetSource& source, con
     std::string value = figure_text(query, figure);
     std::string title = measure_title(query, source);
     if (query.measure == Measure::count) {
-        written.headline = "**" + value + " " + (figure.records == 1 ? source_noun(source) : noun_of(source)) + "**.";
+        written.headline = "**" + value + " " + (figure.records == 1 ? row_noun(source) : noun_of(source)) + "**.";
     } else if (query.measure == Measure::share) {
         std::string part = query.measure_column ? grouped_number(figure.value) : grouped_integer(std::llround(figure.value));
         std::string whole = query.measure_column ? grouped_number(figure.whole) : grouped_integer(std::llround(figure.whole));

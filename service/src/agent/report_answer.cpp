@@ -37,18 +37,6 @@ nlohmann::json peak_of(const nlohmann::json& component) {
     return peak;
 }
 
-// The month of the newest date in the column: the period the report's change is measured in.
-std::optional<DatePeriod> latest_month(const DatasetSource& source, std::size_t date_column) {
-    std::optional<std::int64_t> newest;
-    for (const auto& row : source.rows)
-        if (date_column < row.size() && row[date_column].kind == DatasetValue::Kind::date &&
-            (!newest || row[date_column].date_ms > *newest))
-            newest = row[date_column].date_ms;
-    if (!newest) return std::nullopt;
-    Civil day = civil_from_ms(*newest);
-    return calendar_month(day.year, day.month);
-}
-
 // The report's parts, each one query run through the analyst's engine so that every figure is the
 // same as the answer to the matching question.
 struct ReportQueries {
@@ -97,8 +85,19 @@ ReportQueries report_queries(const DatasetSource& source) {
 
 }  // namespace
 
+std::optional<DatePeriod> latest_month(const DatasetSource& source, std::size_t date_column) {
+    std::optional<std::int64_t> newest;
+    for (const auto& row : source.rows)
+        if (date_column < row.size() && row[date_column].kind == DatasetValue::Kind::date &&
+            (!newest || row[date_column].date_ms > *newest))
+            newest = row[date_column].date_ms;
+    if (!newest) return std::nullopt;
+    Civil day = civil_from_ms(*newest);
+    return calendar_month(day.year, day.month);
+}
+
 bool asks_for_report(const Words& words) {
-    return words.has("report") && words.has_any({"create", "make", "build", "generate", "produce", "prepare", "write", "save", "draft",
+    return words.has_any({"report", "briefing"}) && words.has_any({"create", "make", "build", "generate", "produce", "prepare", "write", "save", "draft",
                                                   "compile", "new"});
 }
 

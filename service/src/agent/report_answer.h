@@ -3,9 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/analyst.h"
+#include "agent/date_period.h"
 #include "agent/question_words.h"
 
 namespace halvex {
+
+// The calendar month of the newest date in the column: the period a source's latest change is
+// measured in; none when the column holds no date.
+std::optional<DatePeriod> latest_month(const DatasetSource& source, std::size_t date_column);
 
 // Whether the question asks for a report to be made ("create a report from my latest sales data").
 bool asks_for_report(const Words& words);

@@ -3,6 +3,7 @@
 #include "agent/answer_bounds.h"
 #include "agent/column_vocabulary.h"
 #include "agent/figure_format.h"
+#include "agent/row_noun.h"
 #include "core/json_body.h"
 
 namespace halvex {
@@ -33,11 +34,13 @@ std::string column_list(const DatasetSource& source) {
     return list;
 }
 
+}  // namespace
+
 // Questions this source can answer, phrased with its own names.
 std::string examples_for(const DatasetSource& source) {
     ColumnVocabulary vocabulary(source);
     std::string name = markdown_text(source.name);
-    std::string records = markdown_text(vocabulary.noun()) + "s";
+    std::string records = markdown_text(plural_noun(vocabulary.noun()));
     std::string text = "\n\nFor example, about **" + name + "**:\n\n- How many " + records + " last month?";
     auto amount = vocabulary.amount_column();
     std::string measure = amount ? markdown_text(readable_column(source.columns[*amount])) : "";
@@ -51,8 +54,6 @@ std::string examples_for(const DatasetSource& source) {
     if (!vocabulary.date_columns().empty()) text += "\n- " + (measure.empty() ? records : measure) + " by month";
     return text;
 }
-
-}  // namespace
 
 AnalystAnswer answer_sources(const OrganisationRecords& records) {
     AnalystAnswer answer;

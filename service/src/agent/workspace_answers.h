@@ -8,6 +8,8 @@
 
 namespace halvex {
 
+// Questions this source can answer, phrased with its own names, as a Markdown list under a lead-in.
+std::string examples_for(const DatasetSource& source);
 // The organisation's data sources with their record counts; how to add data when there are none.
 AnalystAnswer answer_sources(const OrganisationRecords& records);
 // The plan and this month's token usage, from the usage summary record.

@@ -28,7 +28,7 @@ export function AnswerFooter({ message }: { message: ChatMessage }) {
   return (
     <>
       {message.sources && <SourceChips sources={message.sources} />}
-      {message.richResponse && <RichResultPanel result={message.richResponse} />}
+      {message.richResponse && <RichResultPanel result={message.richResponse} answerMarkdown={message.content} />}
       <div className="flex items-center gap-1 text-xs text-muted-foreground">
         <CopyButton text={message.content} />
         <a href={portalUrl('/ai')} target="_blank" rel="noreferrer" title="Open in portal" aria-label="Open in portal" className={ACTION_CLASSES}>

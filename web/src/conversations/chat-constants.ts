@@ -1,4 +1,5 @@
 import type { AgentMode } from './agent-chat-types'
+import { agentPrompt } from './agent-prompts'
 
 /** Mode preference of a user that has not chosen one; shared with the agent settings. */
 export const DEFAULT_AGENT_PREFERENCES: { defaultMode: AgentMode } = { defaultMode: 'agent' }
@@ -19,9 +20,9 @@ export const STOPPED_TEXT = 'Stopped.'
 export const DEFAULT_AGENT_MESSAGE = 'What would you like me to help you with?'
 
 export const DEFAULT_SUGGESTIONS: readonly string[] = [
-  'How many orders did we have last month?',
-  'Summarise my data sources',
-  'Create a report from my latest sales data',
-  "What's our plan and billing status?",
-  'Invite a team member by email',
+  agentPrompt('suggestion.orders-last-month'),
+  agentPrompt('suggestion.summarise-sources'),
+  agentPrompt('suggestion.sales-report'),
+  agentPrompt('suggestion.plan-billing'),
+  agentPrompt('suggestion.invite-member'),
 ]

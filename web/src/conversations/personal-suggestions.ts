@@ -1,3 +1,4 @@
+import { agentPrompt } from './agent-prompts'
 import { DEFAULT_SUGGESTIONS } from './chat-constants'
 
 const DESCRIPTION_LENGTH = 90
@@ -22,18 +23,18 @@ export function personalSuggestions(
   if (names.length > 0) {
     const [first] = names
     return [
-      `Summarise ${first} and highlight what needs attention`,
-      `What has changed recently in ${first}?`,
-      `Compare performance across ${names.slice(0, 2).join(' and ')}`,
-      `Create a concise report from my ${first} data`,
+      agentPrompt('suggestion.source.summarise', { first }),
+      agentPrompt('suggestion.source.recent-change', { first }),
+      agentPrompt('suggestion.source.compare', { names: names.slice(0, 2).join(' and ') }),
+      agentPrompt('suggestion.source.report', { first }),
     ]
   }
   if (description && description.trim() !== '') {
     return [
-      'What should a business like mine monitor first?',
-      `Help me connect the data systems that matter for ${descriptionPhrase(description)}`,
-      'What can you tell me about the data I upload?',
-      'Create a first business performance briefing',
+      agentPrompt('suggestion.business.monitor'),
+      agentPrompt('suggestion.business.connect', { description: descriptionPhrase(description) }),
+      agentPrompt('suggestion.business.uploads'),
+      agentPrompt('suggestion.business.briefing'),
     ]
   }
   return DEFAULT_SUGGESTIONS

@@ -5,6 +5,7 @@ import { cx } from '../ui/class-names'
 import type { FieldKind } from './dataset-profile'
 import { DatasetPreviewTable } from './DatasetPreviewTable'
 import { fieldQuestion } from './field-question'
+import { agentPrompt } from '../conversations/agent-prompts'
 import type { ImportedDataset } from './imported-dataset'
 
 const FIELDS_SHOWN = 12
@@ -64,10 +65,10 @@ export function DatasetCard({ dataset, onAsk }: DatasetCardProps) {
         </div>
       )}
       <div className="flex flex-wrap gap-2">
-        <Button size="sm" variant="outline" onClick={() => onAsk(`Summarise ${sourceName} and highlight what needs attention. Do not print the dataset.`)}>
+        <Button size="sm" variant="outline" onClick={() => onAsk(agentPrompt('dataset-card.summarise', { source: sourceName }))}>
           Summarise
         </Button>
-        <Button size="sm" variant="outline" onClick={() => onAsk(`What should I investigate first in ${sourceName}? Do not print the dataset.`)}>
+        <Button size="sm" variant="outline" onClick={() => onAsk(agentPrompt('dataset-card.stands-out', { source: sourceName }))}>
           What stands out?
         </Button>
         {dataset.preview.length > 0 && (

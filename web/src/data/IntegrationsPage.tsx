@@ -13,9 +13,9 @@ import { errorMessage } from '../core/error-message'
 import { PageHeading } from './PageHeading'
 import { useIntegrationActions } from './useIntegrationActions'
 import { useIntegrationList } from './useIntegrationList'
+import { agentPrompt } from '../conversations/agent-prompts'
 
-const ASK_QUESTION =
-  'Help me connect a business integration. First ask which system I use and what data I want. Guide me through the required configuration without asking me to paste secrets into the conversation; use a secure credential entry step when needed.'
+const ASK_QUESTION = agentPrompt('integrations.ask-halvex')
 
 /** The audit summary of a configuration saved by hand on this page. */
 export const SAVED_ON_PAGE_SUMMARY = 'Integration configuration saved on the Integrations page'

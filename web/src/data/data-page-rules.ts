@@ -1,5 +1,6 @@
 import type { DataSource } from './integration-types'
 import type { KnowledgeDocument } from './knowledge-rules'
+import { agentPrompt } from '../conversations/agent-prompts'
 
 /**
  * The key that pairs a knowledge document with an imported file: the name without its last
@@ -94,21 +95,20 @@ export function withKnowledgeDocuments(
   return [...sources, ...knowledge]
 }
 
-const ADD_SOURCE_QUESTION =
-  'Help me add or connect a data source. Ask what kind of data I have and guide me through the next step in chat.'
+const ADD_SOURCE_QUESTION = agentPrompt('data-page.add-source')
 
 /** The chat route for the Data page's hand-offs: a given question, else one about the files, else adding a source. */
 export function dataChatPath(fileNames: string[], question?: string): string {
   const text =
     question ??
     (fileNames.length > 0
-      ? `Summarise ${fileNames.join(', ')} and highlight what stands out. Do not print the dataset.`
+      ? agentPrompt('data-page.summarise-files', { files: fileNames.join(', ') })
       : ADD_SOURCE_QUESTION)
   return `/?q=${encodeURIComponent(text)}`
 }
 
 export function askAboutSourceQuestion(name: string): string {
-  return `Tell me about the data source "${name}". What can I ask about it, and can you summarize its schema and available records?`
+  return agentPrompt('data-page.ask-about-source', { source: name })
 }
 
 /** "<category> · <format> · <records> records", plus " · synced <date>" when the source has a sync time. */

@@ -1,3 +1,5 @@
+import { agentPrompt } from '../conversations/agent-prompts'
+
 /** A document of a knowledge dataset as the REST API lists it. */
 export interface KnowledgeDocument {
   id: string
@@ -45,7 +47,7 @@ export function feedPreferenceFromValue(value: unknown): boolean {
 export function knowledgeChatPath(fileNames: string[]): string {
   const question =
     fileNames.length > 0
-      ? `Summarise ${fileNames.join(', ')} and highlight what stands out.`
-      : 'Help me add a document to my knowledge base'
+      ? agentPrompt('knowledge-page.summarise-files', { files: fileNames.join(', ') })
+      : agentPrompt('knowledge-page.add-document')
   return `/?intent=knowledge&q=${encodeURIComponent(question)}`
 }

@@ -1,5 +1,6 @@
 import { profileFile, type DatasetProfile } from './dataset-profile'
 import { isImportableFileName } from './file-kinds'
+import { agentPrompt } from '../conversations/agent-prompts'
 
 /** One file waiting in the staging card. */
 export interface StagedFile {
@@ -70,5 +71,4 @@ export function stagingTitle(count: number): string {
 }
 
 /** The question asked when the user asks about staged files without saving them and gave none. */
-export const ASK_WITHOUT_SAVING_TEXT =
-  'Analyse the attached file(s) only. Do not save or import them; summarise what they contain and what stands out.'
+export const ASK_WITHOUT_SAVING_TEXT = agentPrompt('staging.ask-without-saving')

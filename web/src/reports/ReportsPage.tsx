@@ -9,9 +9,9 @@ import { ReportViewer } from './ReportViewer'
 import { reportFileName } from './report-records'
 import type { Report } from './report-types'
 import { deleteReport, loadReports } from './reports-api'
+import { agentPrompt } from '../conversations/agent-prompts'
 
-const CREATE_REPORT_QUESTION =
-  'Create a business report from my live workspace data. First inspect the available sources and decide the most useful metrics, trends, anomalies, and recommendations. Show the report in chat and save it to Reports when complete. Ask me a concise question only if you need a decision before proceeding.'
+const CREATE_REPORT_QUESTION = agentPrompt('reports.create-with-halvex')
 
 
 function download(report: Report): void {

@@ -42,3 +42,58 @@ describe('RichResultPanel', () => {
     expect(container).toBeEmptyDOMElement()
   })
 })
+
+describe('RichResultPanel beside an answer', () => {
+  const answer = [
+    'Highest: **Trekking Poles (pair)** with **433**.',
+    '',
+    '| product\\_name | Sum of amount | records |',
+    '| --- | --- | --- |',
+    '| Trekking Poles (pair) | 433 | 3 |',
+    '',
+    'Orders, all dates, in sales\\_orders: 3 of 257 records.',
+  ].join('\n')
+  const byProduct = {
+    type: 'table',
+    title: 'Sum of amount by product_name',
+    columns: ['product_name', 'Sum of amount', 'records'],
+    rows: [{ product_name: 'Trekking Poles (pair)', 'Sum of amount': '433', records: 3 }],
+  }
+
+  it('renders the summary and notes as Markdown, with no raw asterisks or escapes', () => {
+    const { container } = render(
+      <RichResultPanel
+        answerMarkdown={answer}
+        result={{
+          title: 'Sum of amount',
+          summary: 'Highest: **Trekking Poles (pair)** with **433**.',
+          components: [
+            { type: 'metric', title: 'Sum of amount', value: '433', description: 'Orders, all dates, in sales\\_orders' },
+            { type: 'alert', title: 'Change', content: 'Down **12%** from *May*.' },
+          ],
+        }}
+      />,
+    )
+    const panel = screen.getByRole('region', { name: 'Structured result' })
+    expect(panel.textContent).not.toMatch(/\*|\\/)
+    expect(within(panel).getByText('Trekking Poles (pair)').tagName).toBe('STRONG')
+    expect(within(panel).getByText('Orders, all dates, in sales_orders')).toBeInTheDocument()
+    expect(within(panel).getByText('12%').tagName).toBe('STRONG')
+    expect(container.querySelector('em')?.textContent).toBe('May')
+  })
+
+  it.each([
+    ['the same columns', byProduct, false],
+    ['a part of its columns', { ...byProduct, columns: ['product_name', 'records'] }, false],
+    ['columns the answer does not show', { ...byProduct, title: 'By region', columns: ['region', 'records'] }, true],
+  ])('shows a table with %s only when the answer does not', (_, table, shown) => {
+    render(<RichResultPanel answerMarkdown={answer} result={{ components: [{ type: 'metric', title: 'Total', value: '433' }, table] }} />)
+    expect(screen.queryByRole('region', { name: table.title }) !== null).toBe(shown)
+    expect(screen.getByText('Total')).toBeInTheDocument()
+  })
+
+  it('shows nothing when the only table is already in the answer', () => {
+    const { container } = render(<RichResultPanel answerMarkdown={answer} result={{ components: [byProduct] }} />)
+    expect(container).toBeEmptyDOMElement()
+  })
+})

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "datasets/organisation_records.h"
+
+namespace halvex {
+
+struct ValueCount {
+    std::string value;
+    std::size_t records = 0;
+};
+
+// Each present value of a column with its number of records, most frequent first (ties as stored).
+std::vector<ValueCount> value_counts(const DatasetSource& source, std::size_t column);
+// Records without a value in the column.
+std::size_t empty_cells(const DatasetSource& source, std::size_t column);
+// "number", "date", "text", or "empty" for a column without values.
+std::string kind_name(DatasetValue::Kind kind);
+
+}  // namespace halvex
