@@ -23,6 +23,7 @@ struct ChatTurn {
     int max_iterations = 6;
     std::string context;          // the client's context text for the question
     bool regenerate = false;  // the new answer replaces the continued conversation's last answer to the same question
+    std::vector<AttachedFile> files = {};  // files sent with the question, decoded
 };
 
 // How the answer is paced on the wire: each tool step and each answer piece takes at least this
@@ -46,7 +47,8 @@ struct TurnRecords {
 // failed)/"tool_complete" and any "finding.created"; the answer as "token" pieces; "complete" with the
 // conversation id, sources, usage, structured result and any question back to the user (also sent as
 // "interaction.required"). A continued conversation's last query is handed to the analyst for
-// follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event.
+// follow-ups, and the answer's query is kept as the new last one (an answer without one keeps only the
+// conversation's dataset, so that nothing follows up on it). Failures end with an "error" event.
 // The exchange is stored from the start and the answer text as it goes out: when the client goes
 // away the work stops, and the question, the text streamed so far and its tokens are kept as an
 // "interrupted" exchange.

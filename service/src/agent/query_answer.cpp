@@ -16,19 +16,21 @@ constexpr std::size_t max_record_rows = 20;
 
 std::string column_text(const DatasetSource& source, std::size_t column) { return markdown_text(readable_column(source.columns[column])); }
 
-std::string plural_of(const std::string& noun) {
-    if (noun.size() > 1 && noun.back() == 'y' && std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
-        return noun.substr(0, noun.size() - 1) + "ies";
-    if (!noun.empty() && (noun.back() == 's' || noun.back() == 'x')) return noun + "es";
-    return noun + "s";
-}
-
 std::string noun_of(const DatasetSource& source) { return plural_of(source_noun(source)); }
 
 std::string values_text(const std::vector<std::string>& values, const std::string& joiner) {
     std::string text;
     for (std::size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "" : joiner) + markdown_text(values[i]);
     return text;
+}
+
+}  // namespace
+
+std::string plural_of(const std::string& noun) {
+    if (noun.size() > 1 && noun.back() == 'y' && std::string("aeiou").find(noun[noun.size() - 2]) == std::string::npos)
+        return noun.substr(0, noun.size() - 1) + "ies";
+    if (!noun.empty() && (noun.back() == 's' || noun.back() == 'x')) return noun + "es";
+    return noun + "s";
 }
 
 std::string filter_text(const QueryFilter& filter, const DatasetSource& source) {
@@ -51,6 +53,8 @@ std::string filter_text(const QueryFilter& filter, const DatasetSource& source) 
     return column;
 }
 
+namespace {
+
 std::string period_text(const AnalystQuery& query, const DatasetSource& source, Span span) {
     if (!query.period) return "all dates";
     std::string label = span == Span::asked ? query.period->label : query.compare_period ? query.compare_period->label : query.period->previous_label;
@@ -63,6 +67,8 @@ std::string figure_text(const AnalystQuery& query, const Figure& figure) {
     if (query.measure == Measure::count || query.measure == Measure::count_distinct) return grouped_integer(std::llround(figure.value));
     return grouped_number(figure.value);
 }
+
+}  // namespace
 
 std::string measure_title(const AnalystQuery& query, const DatasetSource& source) {
     std::string column = query.measure_column ? column_text(source, *query.measure_column) : "";
@@ -79,6 +85,8 @@ std::string measure_title(const AnalystQuery& query, const DatasetSource& source
         default: return "Number of " + noun_of(source);
     }
 }
+
+namespace {
 
 nlohmann::json metric(const std::string& title, const std::string& value, const std::string& description) {
     return {{"type", "metric"}, {"title", title}, {"value", value}, {"description", description}};
@@ -199,6 +207,14 @@ std::string lower_first(std::string text) {
 
 }  // namespace
 
+AnalystAnswer clarification_answer(const Clarification& clarification) {
+    AnalystAnswer answer;
+    answer.markdown = clarification.question;
+    for (const std::string& option : clarification.options) answer.markdown += "\n- " + option;
+    answer.interaction = {{"kind", "choice"}, {"question", clarification.question}, {"options", clarification.options}};
+    return answer;
+}
+
 bool reads_one_figure(const AnalystQuery& query) {
     return !query.group_column && query.grain == TimeGrain::none && query.measure != Measure::largest_record &&
            query.measure != Measure::smallest_record && query.measure != Measure::latest_records;
@@ -238,7 +254,7 @@ std::string query_scope(const AnalystQuery& query, const DatasetSource& source) 
     return text + ", " + period_text(query, source, Span::asked) + ", in " + markdown_text(source.name);
 }
 
-AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table) {
+AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table, const std::string& lead) {
     QueryExecutor executor(table, query);
     std::string scope = query_scope(query, source);
     std::size_t used = 0;
@@ -250,7 +266,7 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
 
     std::string stored = grouped_integer(static_cast<std::int64_t>(source.rows.size()));
     std::string measured = query.measure == Measure::count ? "" : lower_first(measure_title(query, source)) + " over ";
-    std::string interpretation = scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
+    std::string interpretation = (lead.empty() ? "" : lead + " ") + scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
                                  partial_note(source) + ".";
     AnalystAnswer answer;
     answer.markdown = written.headline;
