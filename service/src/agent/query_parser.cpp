@@ -298,7 +298,11 @@ private:
         if (is(next, {"of"})) ++next;
         // "average order amount": the source's own noun before the column
         if (is(next, {v.noun().c_str()}) && (!v.columns_at(t, next + 1, Kind::number).empty() || amount_words.count(t.word(next + 1)))) t.use(next++);
-        if (auto column = numeric_at(next)) {
+        std::optional<Mention> column = numeric_at(next);
+        // "total Travel amount": the column named after a value that qualifies it
+        for (std::size_t look = next; !column && !ask && look < next + 3 && look < t.size() && !v.values_at(t, look).empty(); ++look)
+            column = numeric_at(look + v.values_at(t, look).front().length);
+        if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
         } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average)) {
@@ -385,7 +389,8 @@ private:
 
     void read_total(std::size_t at) {
         std::size_t next = at + 1 + (is(at + 1, {"of"}) ? 1 : 0);
-        if (is(next, {v.noun().c_str()}) || is(next, {"record", "row"})) {  // "total orders": a count
+        bool noun_of_column = !v.columns_at(t, next + 1, Kind::number).empty() || !v.columns_at(t, next, Kind::number).empty();
+        if ((is(next, {v.noun().c_str()}) && !noun_of_column) || is(next, {"record", "row"})) {  // "total orders": a count
             q.measure = Measure::count;
             q.measure_column.reset();
             measure_named = true;
