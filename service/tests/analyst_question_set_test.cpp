@@ -393,7 +393,9 @@ struct Conversation {
         ConversationFocus focus = focus_of(kept, context);
         AnalystWorkspace workspace{.records = [this] { return records; },
                                    .workspace_context = [] { return nlohmann::json(); },
-                                   .usage = [] { return own_usage; }};
+                                   .usage = [] { return own_usage; },
+                                   .save_report = {},
+                                   .knowledge_citations = {}};
         SilentObserver observer;
         AnalystAnswer answer = *run_analyst({question, now, false, 6, context, focus.last_query, focus.dataset, files}, workspace, observer);
         kept = focus_after(answer, focus);
@@ -446,7 +448,9 @@ TEST(AnalystQuestionSetTest, FollowUpsEditTheLastQueryInsteadOfAddingToIt) {
         for (const Step& step : chain.steps) {
             AnalystAnswer answer = conversation.say(step.question);
             EXPECT_EQ(first_figure(answer), step.expected()) << step.question << "\n" << text_of(answer);
-            if (!step.change.empty()) EXPECT_NE(answer.markdown.find(step.change), std::string::npos) << step.question << "\n" << text_of(answer);
+            if (!step.change.empty()) {
+                EXPECT_NE(answer.markdown.find(step.change), std::string::npos) << step.question << "\n" << text_of(answer);
+            }
         }
     }
 
@@ -464,7 +468,7 @@ TEST(AnalystQuestionSetTest, FollowUpsEditTheLastQueryInsteadOfAddingToIt) {
 TEST(AnalystQuestionSetTest, AFollowUpWithNothingToFollowIsAskedBack) {
     // After a question asked back (a misspelt value) and after one declined, "what about the South?"
     // has no base: it is asked, never computed from the fragment.
-    for (const std::string& first : {"How many orders from the Nort region?", "How many orders were delayed by weather?"}) {
+    for (const std::string first : {"How many orders from the Nort region?", "How many orders were delayed by weather?"}) {
         Conversation conversation{workspace_records()};
         conversation.say("How many orders in the North?");
         AnalystAnswer refused = conversation.say(first);
@@ -523,8 +527,10 @@ TEST(AnalystQuestionSetTest, DataOutranksTheUsageMeterAndACollisionIsAskedBack) 
         {"How many tokens have I used?", workspace_records(), [] { return std::string("usage"); }},
         {"What plan am I on?", workspace_records(), [] { return std::string("usage"); }},
         {"What is my Halvex plan and AI token usage?", ledger, [] { return std::string("usage"); }},
-        {"What plan am I on?", ledger, [] { return std::string("ask"); }},
-        {"How many tokens have I used?", ledger, [] { return std::string("ask"); }},
+        {"What plan am I on?", ledger, [] { return std::string("usage"); }},
+        {"How many tokens have I used?", ledger, [] { return std::string("usage"); }},
+        {"What is our plan?", ledger, [] { return std::string("ask"); }},
+        {"How many tokens have we used?", ledger, [] { return std::string("ask"); }},
     };
     for (const Case& c : cases) {
         Conversation conversation{c.records};

@@ -42,7 +42,7 @@ struct AnalystRequest {
     int max_iterations = 6;       // tool steps allowed; the first step always runs
     std::string context;          // what the client sent beside the question (profiles of attached files)
     nlohmann::json previous_query = nullptr;  // the conversation's last query, for follow-ups; null without one
-    std::string conversation_dataset;         // the dataset the conversation is about; empty before it has one
+    std::string conversation_dataset = {};    // the dataset the conversation is about; empty before it has one
     std::vector<AttachedFile> files = {};      // files sent with the question (attached for this answer only)
 };
 

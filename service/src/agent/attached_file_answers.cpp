@@ -1,5 +1,6 @@
 #include "agent/attached_file_answers.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "agent/attached_profile.h"
@@ -124,7 +125,7 @@ std::optional<AnalystAnswer> beyond_the_profile(const std::string& question, con
     bool unreadable_figure = !parsed.query && asks_for_figure(words_of(question)) && (!parsed.unused_words.empty() || parsed.clarification);
     if (!selects_part && !unreadable_figure) return std::nullopt;
     return declined("I only have the profile of the attached file here, not its rows, so I can't compute a figure for part of it "
-                    "(a whole-file figure would be wrong). Attach it as a CSV file, or import it to your data, and ask again.",
+                    "(a whole-file figure would be wrong). Could you attach it as a CSV file, or import it to your data, so that I can read its rows?",
                     profiles);
 }
 
@@ -139,6 +140,11 @@ std::optional<AnalystAnswer> answer_from_attached_files(const std::string& quest
         for (const AttachedFile& file : files)
             if (file.name == profile.file_name)
                 if (auto source = attached_rows_source(file)) attached.sources.push_back(std::move(*source));
+    // A small file's sample rows are all its rows.
+    for (const AttachedProfile& profile : profiles)
+        if (auto source = attached_sample_source(profile))
+            if (std::none_of(attached.sources.begin(), attached.sources.end(), [&](const DatasetSource& s) { return s.name == source->name; }))
+                attached.sources.push_back(std::move(*source));
     std::optional<AnalystAnswer> computed =
         attached.sources.empty() ? beyond_the_profile(question, profiles, now_ms) : from_rows(question, attached, profiles, now_ms);
     if (computed) return computed;

@@ -73,7 +73,8 @@ std::optional<DatasetSource> attached_rows_source(const AttachedFile& file) {
     return source;
 }
 
-DatasetSource attached_profile_source(const AttachedProfile& profile) {
+// The profile's fields with the sample rows, and with a row per most frequent value when asked.
+DatasetSource profile_rows(const AttachedProfile& profile, bool with_top_values) {
     DatasetSource source;
     source.name = without_extension(profile.file_name);
     source.type = "attached file";
@@ -94,10 +95,20 @@ DatasetSource attached_profile_source(const AttachedProfile& profile) {
             return value != sample.end() && value->is_string() ? value->get<std::string>() : std::string();
         });
     }
-    for (std::size_t field = 0; field < profile.fields.size(); ++field)
+    for (std::size_t field = 0; field < profile.fields.size() && with_top_values; ++field)
         for (const std::string& value : top_values(profile.fields[field].top))
             add_row([&](std::size_t column) { return column == field ? value : std::string(); });
     source.total_rows = source.rows.size();
+    return source;
+}
+
+DatasetSource attached_profile_source(const AttachedProfile& profile) { return profile_rows(profile, true); }
+
+std::optional<DatasetSource> attached_sample_source(const AttachedProfile& profile) {
+    if (profile.sample_rows.empty() || profile.rows != std::to_string(profile.sample_rows.size())) return std::nullopt;
+    DatasetSource source = profile_rows(profile, false);
+    if (source.rows.size() != profile.sample_rows.size()) return std::nullopt;
+    settle_column_kinds(source);
     return source;
 }
 

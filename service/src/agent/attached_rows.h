@@ -22,4 +22,7 @@ std::optional<DatasetSource> attached_rows_source(const AttachedFile& file);
 // most frequent values — good for reading a question, never for computing a figure.
 DatasetSource attached_profile_source(const AttachedProfile& profile);
 
+// The file's rows when its sample rows are all of them (a small file); none otherwise.
+std::optional<DatasetSource> attached_sample_source(const AttachedProfile& profile);
+
 }  // namespace halvex

@@ -25,7 +25,7 @@ const std::set<std::string> filler_words = {
     "one", "same", "instead", "but", "it", "they", "them", "current", "currently", "stored", "recorded", "placed", "received", "logged",
     "happened", "took", "take", "sold", "compare", "compared", "versus", "vs", "against", "change", "changed", "give", "provide",
     "breakdown", "broken", "down", "split", "across", "between", "during", "within", "whole", "entire", "exactly", "whose", "than",
-    "handled", "assigned", "named", "called", "owned", "managed", "processed", "served", "belonging", "belong", "came", "sold", "bought",
+    "file", "here", "handled", "assigned", "named", "called", "owned", "managed", "processed", "served", "belonging", "belong", "came", "sold", "bought",
 };
 
 const std::set<std::string> amount_words = {"revenue", "sale", "turnover", "income", "spend", "spent", "earning", "earned", "takings"};

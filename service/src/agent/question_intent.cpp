@@ -24,13 +24,15 @@ KeywordReading sources_reading(const Words& w) {
 }
 
 KeywordReading plan_reading(const Words& w) {
-    std::vector<std::string> words = held(w, {"plan", "billing", "credit", "subscription", "token", "usage", "quota"});
+    std::vector<std::string> words = held(w, {"plan", "billing", "credit", "subscription", "token", "usage", "quota", "allowance", "limit"});
     if (words.empty()) return {};
-    if (w.has("halvex") || w.has_phrase({"ai", "token"}) || w.has_phrase({"ai", "credit"}) || w.has_phrase({"ai", "usage"}))
+    // The product's own name, or the person asking about themselves ("what plan am I on", "my token
+    // limit"): records are about others, so this outranks a column of the same name.
+    if (w.has("halvex") || w.has_phrase({"ai", "token"}) || w.has_phrase({"ai", "credit"}) || w.has_phrase({"ai", "usage"}) ||
+        w.has_phrase({"ai", "allowance"}) || w.has_any({"my", "i", "me", "am"}))
         return {Intent::plan_usage, Fit::named, words};
-    // The user's own plan: "what plan am I on", "how many tokens have I used", "our billing".
-    bool own = w.has_any({"my", "our", "i", "me", "am"}) ||
-               (w.has("we") && w.has_any({"used", "use", "left", "remaining", "consumed", "on"}));
+    // The organisation's plan: "our billing", "how many tokens have we used".
+    bool own = w.has("our") || (w.has("we") && w.has_any({"used", "use", "left", "remaining", "consumed", "on"}));
     return {Intent::plan_usage, own ? Fit::phrase : Fit::keyword, words};
 }
 
