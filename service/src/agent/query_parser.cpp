@@ -28,7 +28,7 @@ const std::set<std::string> filler_words = {
     "file", "here", "handled", "assigned", "named", "called", "owned", "managed", "processed", "served", "belonging", "belong", "came", "sold", "bought",
 };
 
-const std::set<std::string> amount_words = {"revenue", "sale", "turnover", "income", "spend", "spent", "earning", "earned", "takings"};
+const std::set<std::string> amount_words = {"revenue", "sale", "turnover", "income", "spend", "spent", "spending", "earning", "earned", "takings"};
 const std::set<std::string> negation_words = {"not", "excluding", "exclude", "without", "except", "non", "other", "apart", "no", "never", "t", "outside"};
 const std::set<std::string> drop_words = {"drop", "dropped", "fall", "fell", "fallen", "decline", "declined", "decrease", "decreased", "down",
                                           "lower", "shrink", "shrank", "worse", "slump", "slumped", "dip", "dipped"};
@@ -339,7 +339,9 @@ private:
                 read_latest(at);
             } else if (is(at, {"distinct", "different", "unique"})) {
                 read_count(at, 0);
-            } else if (!measure_named && amount_words.count(t.word(at)) && !t.tokens[at].used && v.amount_column()) {
+            } else if (amount_words.count(t.word(at)) && v.amount_column() &&
+                       (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
+                // "how much did we spend": the verb names the amount that "how much" adds up
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
                 if (!follow_up || measure_named) measure_named = true;
