@@ -339,7 +339,7 @@ private:
                 read_latest(at);
             } else if (is(at, {"distinct", "different", "unique"})) {
                 read_count(at, 0);
-            } else if (amount_words.count(t.word(at)) && v.amount_column() &&
+            } else if (amount_words.count(t.word(at)) && v.amount_column() && v.values_at(t, at).empty() &&
                        (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
                 // "how much did we spend": the verb names the amount that "how much" adds up
                 q.measure = Measure::sum;
