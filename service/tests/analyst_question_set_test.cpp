@@ -6,8 +6,10 @@
 #include <set>
 
 #include "agent/analyst.h"
+#include "agent/conversation_focus.h"
 #include "agent/date_period.h"
 #include "agent/figure_format.h"
+#include "crypto/base64.h"
 #include "seed/demo_irregularities.h"
 #include "seed/demo_orders.h"
 #include "support/analyst_support.h"
@@ -333,6 +335,255 @@ TEST(AnalystQuestionSetTest, NoWrongFiguresOnTheQuestionSet) {
               << " wrong, " << outcomes[Outcome::asked_back] << " asked back\n";
     EXPECT_GE(cases.size(), 80u);
     EXPECT_EQ(outcomes[Outcome::wrong], 0) << wrong;
+}
+
+namespace {
+
+std::string whole(double value) { return grouped_integer(static_cast<std::int64_t>(value)); }
+
+// Expenses of a small company: a second dataset with an amount and a category, as an imported file.
+Table expenses_table() {
+    Table table{{"expense_id", "spent_on", "category", "department", "amount"}, {}};
+    const char* categories[] = {"Travel", "Supplies", "Marketing", "Software"};
+    const char* departments[] = {"Sales", "Operations", "Finance"};
+    for (int i = 0; i < 96; ++i) {
+        char day[16];
+        std::snprintf(day, sizeof day, "2025-%02d-%02d", 1 + i % 12, 1 + (i * 5) % 28);
+        table.rows.push_back({"EX-" + std::to_string(500 + i), day, categories[(i / 3) % 4], departments[i % 3], std::to_string(40 + (i * 37) % 460)});
+    }
+    return table;
+}
+
+// A subscriptions ledger whose words ("plan", "subscription", "tokens") are also the words of the user's own Halvex plan.
+Table subscriptions_table() {
+    Table table{{"subscription_id", "customer", "plan", "status", "tokens", "started_on"}, {}};
+    const char* plans[] = {"Starter", "Business", "Enterprise"};
+    const char* statuses[] = {"Active", "Active", "Cancelled", "Paused"};
+    const char* customers[] = {"Summit Sports Ltd", "Peak Gear", "Trail Co"};
+    for (int i = 0; i < 45; ++i) {
+        char day[16];
+        std::snprintf(day, sizeof day, "2025-%02d-%02d", 1 + i % 12, 1 + (i * 3) % 28);
+        table.rows.push_back({"SUB-" + std::to_string(i), customers[i % 3], plans[(i / 2) % 3], statuses[i % 4], std::to_string(1000 * (1 + i % 7)), day});
+    }
+    return table;
+}
+
+const Table& expense_rows() {
+    static const Table table = expenses_table();
+    return table;
+}
+const Table& subscription_rows() {
+    static const Table table = subscriptions_table();
+    return table;
+}
+Rows E() { return Rows::all(expense_rows()); }
+Rows S() { return Rows::all(subscription_rows()); }
+
+const nlohmann::json own_usage = {{"accountType", "free"}, {"tokensUsed", 234}, {"tokenLimit", 250000}, {"percentage", 0.09}, {"throttled", false}};
+
+// One conversation as the chat keeps it: after each answer the kept focus (last query, dataset) is what
+// the next question starts from.
+struct Conversation {
+    OrganisationRecords records;
+    nlohmann::json kept = nullptr;
+    std::string context = {};
+    std::vector<AttachedFile> files = {};
+
+    AnalystAnswer say(const std::string& question) {
+        ConversationFocus focus = focus_of(kept, context);
+        AnalystWorkspace workspace{.records = [this] { return records; },
+                                   .workspace_context = [] { return nlohmann::json(); },
+                                   .usage = [] { return own_usage; },
+                                   .save_report = {},
+                                   .knowledge_citations = {}};
+        SilentObserver observer;
+        AnalystAnswer answer = *run_analyst({question, now, false, 6, context, focus.last_query, focus.dataset, files}, workspace, observer);
+        kept = focus_after(answer, focus);
+        return answer;
+    }
+};
+
+// The figure an answer leads with (its first metric), or empty when it computed none.
+std::string first_figure(const AnalystAnswer& answer) {
+    if (!answer.rich_response.is_object() || !answer.rich_response.contains("components") || answer.rich_response["components"].empty()) return "";
+    return answer.rich_response["components"][0].value("value", "");
+}
+bool is_usage_answer(const AnalystAnswer& answer) { return answer.markdown.find("AI tokens used this month") != std::string::npos; }
+bool is_choice(const AnalystAnswer& answer) { return answer.interaction.is_object() && answer.interaction["kind"] == "choice"; }
+std::string text_of(const AnalystAnswer& answer) { return answer.markdown.substr(0, 600); }
+
+OrganisationRecords orders_and_expenses() { return {{source_of("sales_orders", orders()), source_of("expenses", expense_rows())}}; }
+
+}  // namespace
+
+TEST(AnalystQuestionSetTest, FollowUpsEditTheLastQueryInsteadOfAddingToIt) {
+    struct Step {
+        std::string question;
+        std::function<std::string()> expected;  // the figure, computed from the rows
+        std::string change = {};                 // what the interpretation line says changed
+    };
+    struct Chain {
+        std::vector<Step> steps;
+    };
+    std::vector<Chain> chains = {
+        // A filter replaced on the same column, then a new column added.
+        {{{"How many refunded orders in the North?", [] { return whole(O().is("status", "Refunded").is("region", "North").count()); }},
+          {"what about the South?", [] { return whole(O().is("status", "Refunded").is("region", "South").count()); },
+           "Same as before, with region South instead of North."},
+          {"only Footwear", [] { return whole(O().is("status", "Refunded").is("region", "South").is("category", "Footwear").count()); },
+           "Same as before, with category Footwear."}}},
+        // A period replaced, then the measure.
+        {{{"How many orders in Q3 2025?", [] { return whole(O().dated("order_date", "2025-07-01", "2025-10-01").count()); }},
+          {"and in Q4 2025?", [] { return whole(O().dated("order_date", "2025-10-01", "2026-01-01").count()); },
+           "Same as before, with Q4 2025 instead of Q3 2025."},
+          {"what about revenue?", [] { return grouped_number(O().dated("order_date", "2025-10-01", "2026-01-01").sum("amount")); },
+           "Same as before, with total amount instead of number of orders."}}},
+        // A negated value named by its verb ("refunds" for Refunded), then a grouping.
+        {{{"How many orders in the North?", [] { return whole(O().is("region", "North").count()); }},
+          {"excluding refunds", [] { return whole(O().is("region", "North").not_is("status", "Refunded").count()); },
+           "Same as before, with status not Refunded."}}},
+    };
+    for (const Chain& chain : chains) {
+        Conversation conversation{workspace_records()};
+        for (const Step& step : chain.steps) {
+            AnalystAnswer answer = conversation.say(step.question);
+            EXPECT_EQ(first_figure(answer), step.expected()) << step.question << "\n" << text_of(answer);
+            if (!step.change.empty()) {
+                EXPECT_NE(answer.markdown.find(step.change), std::string::npos) << step.question << "\n" << text_of(answer);
+            }
+        }
+    }
+
+    // On an expenses file: "and for Supplies?" replaces the category, keeping the period.
+    Conversation expenses{{{source_of("expenses", expense_rows())}}};
+    AnalystAnswer travel = expenses.say("Total Travel amount in Q2");
+    EXPECT_EQ(first_figure(travel), grouped_number(E().is("category", "Travel").dated("spent_on", "2025-04-01", "2025-07-01").sum("amount")))
+        << text_of(travel);
+    AnalystAnswer supplies = expenses.say("and for Supplies?");
+    EXPECT_EQ(first_figure(supplies), grouped_number(E().is("category", "Supplies").dated("spent_on", "2025-04-01", "2025-07-01").sum("amount")))
+        << text_of(supplies);
+    EXPECT_NE(supplies.markdown.find("category Supplies instead of Travel"), std::string::npos) << text_of(supplies);
+}
+
+TEST(AnalystQuestionSetTest, AFollowUpWithNothingToFollowIsAskedBack) {
+    // After a question asked back (a misspelt value) and after one declined, "what about the South?"
+    // has no base: it is asked, never computed from the fragment.
+    for (const std::string first : {"How many orders from the Nort region?", "How many orders were delayed by weather?"}) {
+        Conversation conversation{workspace_records()};
+        conversation.say("How many orders in the North?");
+        AnalystAnswer refused = conversation.say(first);
+        EXPECT_EQ(first_figure(refused), "") << first;
+        AnalystAnswer follow_up = conversation.say("what about the South?");
+        EXPECT_TRUE(is_choice(follow_up)) << first << "\n" << text_of(follow_up);
+        EXPECT_EQ(first_figure(follow_up), "") << text_of(follow_up);
+        ASSERT_TRUE(is_choice(follow_up));
+        // Its option is a whole question that answers when sent.
+        AnalystAnswer chosen = conversation.say(follow_up.interaction["options"][0]);
+        EXPECT_EQ(first_figure(chosen), whole(O().is("region", "South").count())) << text_of(chosen);
+    }
+    Conversation fresh{workspace_records()};
+    EXPECT_TRUE(is_choice(fresh.say("only the North"))) << "a new conversation has nothing to follow";
+}
+
+TEST(AnalystQuestionSetTest, AConversationKeepsToItsDatasetAndSaysWhenItLeavesIt) {
+    // The conversation is about the imported expenses file: a question both datasets could answer stays with it.
+    Conversation about_expenses{orders_and_expenses()};
+    about_expenses.context = "Imported dataset (already saved \xE2\x80\x94 do not import it again): expenses\nRows: 96; fields: 5";
+    AnalystAnswer by_category = about_expenses.say("Total amount by category");
+    EXPECT_NE(by_category.markdown.find("in expenses:"), std::string::npos) << text_of(by_category);
+    EXPECT_EQ(by_category.rich_response["components"][0]["data"][0]["label"], E().leader("category", "amount")) << text_of(by_category);
+    about_expenses.context.clear();
+    AnalystAnswer again = about_expenses.say("What is the average amount?");
+    EXPECT_EQ(first_figure(again), grouped_number(E().average("amount"))) << "the conversation's dataset sticks: " << text_of(again);
+
+    // A question only the other dataset answers is answered from it, and the interpretation line says so.
+    AnalystAnswer regions = about_expenses.say("How many orders in the North?");
+    EXPECT_EQ(first_figure(regions), whole(O().is("region", "North").count())) << text_of(regions);
+    EXPECT_NE(regions.markdown.find("From sales\\_orders, not expenses (this conversation's dataset)."), std::string::npos) << text_of(regions);
+
+    // With no dataset yet, a question both fit equally is asked back; each option names one dataset and answers.
+    Conversation undecided{orders_and_expenses()};
+    AnalystAnswer which = undecided.say("Total amount by category");
+    ASSERT_TRUE(is_choice(which)) << text_of(which);
+    EXPECT_EQ(which.interaction["options"], nlohmann::json::array({"Total amount by category in sales_orders", "Total amount by category in expenses"}));
+    AnalystAnswer chosen = undecided.say(which.interaction["options"][1]);
+    EXPECT_EQ(chosen.rich_response["components"][0]["data"][0]["label"], E().leader("category", "amount")) << text_of(chosen);
+    AnalystAnswer sticks = undecided.say("Average amount");
+    EXPECT_EQ(first_figure(sticks), grouped_number(E().average("amount"))) << text_of(sticks);
+}
+
+TEST(AnalystQuestionSetTest, DataOutranksTheUsageMeterAndACollisionIsAskedBack) {
+    OrganisationRecords ledger = {{source_of("subscriptions", subscription_rows())}};
+    struct Case {
+        std::string question;
+        OrganisationRecords records;
+        std::function<std::string()> expected;  // the figure; "usage" for the plan answer; "ask" for a choice; "" for no figure and no usage
+    } cases[] = {
+        {"How many subscriptions are cancelled?", ledger, [] { return whole(S().is("status", "Cancelled").count()); }},
+        {"How many subscriptions are on the Business plan?", ledger, [] { return whole(S().is("plan", "Business").count()); }},
+        {"Total tokens for Summit Sports Ltd", ledger, [] { return grouped_number(S().is("customer", "Summit Sports Ltd").sum("tokens")); }},
+        {"How many tokens did customer Summit Sports Ltd buy?", workspace_records(), [] { return std::string(); }},
+        {"How many orders are on the business subscription?", workspace_records(), [] { return std::string(); }},
+        {"How many tokens have I used?", workspace_records(), [] { return std::string("usage"); }},
+        {"What plan am I on?", workspace_records(), [] { return std::string("usage"); }},
+        {"What is my Halvex plan and AI token usage?", ledger, [] { return std::string("usage"); }},
+        {"What plan am I on?", ledger, [] { return std::string("usage"); }},
+        {"How many tokens have I used?", ledger, [] { return std::string("usage"); }},
+        {"What is our plan?", ledger, [] { return std::string("ask"); }},
+        {"How many tokens have we used?", ledger, [] { return std::string("ask"); }},
+    };
+    for (const Case& c : cases) {
+        Conversation conversation{c.records};
+        AnalystAnswer answer = conversation.say(c.question);
+        std::string expected = c.expected();
+        if (expected == "usage") {
+            EXPECT_TRUE(is_usage_answer(answer)) << c.question << "\n" << text_of(answer);
+        } else if (expected == "ask") {
+            ASSERT_TRUE(is_choice(answer)) << c.question << "\n" << text_of(answer);
+            // Both readings are offered as whole questions, and each answers as it says.
+            AnalystAnswer data = Conversation{c.records}.say(answer.interaction["options"][0]);
+            AnalystAnswer usage = Conversation{c.records}.say(answer.interaction["options"][1]);
+            EXPECT_FALSE(is_usage_answer(data)) << answer.interaction.dump();
+            EXPECT_TRUE(data.rich_response.is_object() && data.rich_response.contains("query")) << "the data option computes: " << text_of(data);
+            EXPECT_TRUE(is_usage_answer(usage)) << answer.interaction.dump();
+        } else {
+            EXPECT_FALSE(is_usage_answer(answer)) << c.question << "\n" << text_of(answer);
+            EXPECT_EQ(first_figure(answer), expected) << c.question << "\n" << text_of(answer);
+        }
+    }
+}
+
+TEST(AnalystQuestionSetTest, AnAttachedFileIsQueriedWithItsFilters) {
+    // The file sent with the question for this answer only, with the profile the chat builds for it.
+    std::string csv = "expense_id,spent_on,category,department,amount\n";
+    for (const auto& row : expense_rows().rows) csv += row[0] + "," + row[1] + "," + row[2] + "," + row[3] + "," + row[4] + "\n";
+    Conversation attached{workspace_records()};
+    attached.context = "Attached file (temporary analysis only \xE2\x80\x94 NOT saved): expenses.csv\nRows: 96; fields: 5\nField profile:\n"
+                       "- expense_id [text] distinct=96\n- spent_on [date] from=2025-01-01 to=2025-12-28\n"
+                       "- category [text] distinct=4; top: Travel (24), Supplies (24), Marketing (24)\n- department [text] distinct=3\n"
+                       "- amount [number] min=40 max=499 mean=1 sum=1\n";
+    attached.files = {{"expenses.csv", "text/csv", csv}};
+    struct Case {
+        std::string question;
+        std::function<std::string()> expected;
+    } cases[] = {
+        {"total for Marketing", [] { return grouped_number(E().is("category", "Marketing").sum("amount")); }},
+        {"What is the total amount for Marketing in Q3?", [] { return grouped_number(E().is("category", "Marketing").dated("spent_on", "2025-07-01", "2025-10-01").sum("amount")); }},
+        {"How many expenses from Finance excluding Travel?", [] { return whole(E().is("department", "Finance").not_is("category", "Travel").count()); }},
+        {"Average amount", [] { return grouped_number(E().average("amount")); }},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = attached.say(c.question);
+        EXPECT_EQ(first_figure(answer), c.expected()) << c.question << "\n" << text_of(answer);
+        EXPECT_NE(answer.markdown.find("From the attached file expenses.csv, nothing saved:"), std::string::npos) << text_of(answer);
+        EXPECT_EQ(answer.source_names, std::vector<std::string>{"expenses.csv"});
+    }
+    // Without its rows (a spreadsheet reaches the service as its profile only) a filtered figure is declined, never the whole-file one.
+    attached.files.clear();
+    AnalystAnswer profile_only = attached.say("total for Marketing");
+    EXPECT_EQ(first_figure(profile_only), "") << text_of(profile_only);
+    EXPECT_NE(profile_only.markdown.find("only have the profile"), std::string::npos) << text_of(profile_only);
+    EXPECT_EQ(profile_only.markdown.find("sum=1"), std::string::npos);
 }
 
 }  // namespace halvex::test

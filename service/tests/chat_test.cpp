@@ -208,6 +208,9 @@ TEST_F(ChatTest, RequestsAreCheckedBeforeAnyWork) {
         {"someone else's user id", {{"user_id", other.id}}, 403},
         {"an organisation of others", {{"organisationId", foreign_organisation}}, 403},
         {"an unknown conversation", {{"conversationId", "nope"}}, 404},
+        {"files that are not a list", {{"files", "a.csv"}}, 400},
+        {"a file without content", {{"files", {{{"name", "a.csv"}}}}}, 400},
+        {"a file that is not base64", {{"files", {{{"name", "a.csv"}, {"mimeType", "text/csv"}, {"base64", "%%%"}}}}}, 400},
     };
     for (const Case& c : cases) {
         Reply reply = ask(c.body);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/clock.h"
+#include "datasets/delimited_text.h"
 #include "datasets/organisation_records.h"
 #include "seed/file_import_records.h"
 #include "storage/migrations.h"
@@ -122,5 +123,45 @@ TEST_F(OrganisationRecordsTest, GroupsTheOrganisationsRecordsIntoTypedSources) {
 }
 
 }  // namespace
+
+TEST(DelimitedTextTest, ReadsTheCellsOfCommaSemicolonAndTabFiles) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> header;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"a,b\n1,2\n3,4\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
+        {"\xEF\xBB\xBFname;amount\r\nAnn;1,5\r\n\r\nBob;2\r\n", {"name", "amount"}, {{"Ann", "1,5"}, {"Bob", "2"}}},
+        {"x\ty\n\"a\ttab\"\t\"say \"\"hi\"\"\"\n", {"x", "y"}, {{"a\ttab", "say \"hi\""}}},
+        // A quote opens a quoted part only at the start of a cell; a short row is filled, a long one cut.
+        {"a,b\n5\" pole,x\nonly\n1,2,3\n", {"a", "b"}, {{"5\" pole", "x"}, {"only", ""}, {"1", "2"}}},
+        {"a,b\n\"multi\nline\",2", {"a", "b"}, {{"multi\nline", "2"}}},
+    };
+    for (const Case& c : cases) {
+        auto read = read_delimited_text(c.text, 100, 100);
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(read->header, c.header) << c.text;
+        EXPECT_EQ(read->rows, c.rows) << c.text;
+    }
+    EXPECT_FALSE(read_delimited_text("", 10, 10));
+    EXPECT_FALSE(read_delimited_text("\n\n", 10, 10));
+}
+
+TEST(DelimitedTextTest, KeepsWithinItsBoundsOnHostileInput) {
+    std::string many = "n\n";
+    for (int i = 0; i < 5000; ++i) many += std::to_string(i) + "\n";
+    auto rows = read_delimited_text(many, 100, 10);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows.size(), 100u);
+    EXPECT_EQ(rows->total_rows, 5000u) << "the rows beyond the kept ones are still counted";
+    std::string header;
+    for (int i = 0; i < 100'000; ++i) header += "c,";
+    auto wide = read_delimited_text(header + "\n1", 10, 50);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->header.size(), 50u);
+    auto unclosed = read_delimited_text("a\n\"" + std::string(1'000'000, 'x'), 10, 10);
+    ASSERT_TRUE(unclosed) << "an unclosed quote ends with the text, in one pass";
+    EXPECT_EQ(unclosed->rows.size(), 1u);
+}
 
 }  // namespace halvex::test

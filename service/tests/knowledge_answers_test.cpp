@@ -128,6 +128,24 @@ TEST_F(KnowledgeAnswersTest, AnswersAnAttachedFileFromItsProfileOnly) {
     EXPECT_EQ(stored.body["total"], 0) << "asking about an attached file stores none of it";
 }
 
+TEST_F(KnowledgeAnswersTest, QueriesAnAttachedCsvOverItsRowsWithEveryFilter) {
+    // The file itself travels in the request's files; its rows answer, filtered, and nothing is stored.
+    std::string csv = "customer,invoice amount,issued\nAcme,10,2024-01-02\nGlobex,20,2024-01-03\nAcme,30,2024-02-04\n\"Acme\",\"1,000\",2024-03-05\n";
+    nlohmann::json body = {{"message", "Total invoice amount for Acme in January 2024"}, {"source", "halvex-agent"}, {"mode", "chat"},
+                           {"context", attached_context}, {"temporary", true},
+                           {"files", {{{"name", "invoices.csv"}, {"mimeType", "text/csv"}, {"base64", base64_encode(csv)}}}}};
+    Reply reply = client.api("POST", "/ai/chat", user.jwt, body);
+    ASSERT_EQ(reply.status, 200) << reply.text;
+    std::string text = answer_text(events_of(reply.text));
+    EXPECT_NE(text.find("Total invoice amount: **10**."), std::string::npos) << text;
+    EXPECT_NE(text.find("From the attached file invoices.csv, nothing saved:"), std::string::npos) << text;
+    body["message"] = "Total invoice amount for Acme";
+    text = answer_text(events_of(client.api("POST", "/ai/chat", user.jwt, body).text));
+    EXPECT_NE(text.find("Total invoice amount: **1,040**."), std::string::npos) << text;
+    Reply stored = client.v1("GET", documents_path + "integration_data/documents", std::nullopt, user.session());
+    EXPECT_EQ(stored.body["total"], 0);
+}
+
 TEST_F(KnowledgeAnswersTest, RefusesAContextThatIsNotTextOrTooLong) {
     for (const nlohmann::json& context : {nlohmann::json(42), nlohmann::json(std::string(100'001, 'x'))}) {
         Reply reply = client.api("POST", "/ai/chat", user.jwt, nlohmann::json{{"message", "Hi"}, {"context", context}});

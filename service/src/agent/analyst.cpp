@@ -4,9 +4,12 @@
 #include <exception>
 
 #include "agent/attached_file_answers.h"
+#include "agent/attached_profile.h"
 #include "agent/change_explainer.h"
+#include "agent/data_fit.h"
 #include "agent/dataset_summary.h"
 #include "agent/field_description.h"
+#include "agent/follow_up_change.h"
 #include "agent/insight_investigation.h"
 #include "agent/knowledge_passages.h"
 #include "agent/person_questions.h"
@@ -14,7 +17,9 @@
 #include "agent/query_answer.h"
 #include "agent/query_parser.h"
 #include "agent/question_intent.h"
+#include "agent/question_text.h"
 #include "agent/report_answer.h"
+#include "agent/source_choice.h"
 #include "agent/workspace_answers.h"
 #include "datasets/dataset_table.h"
 
@@ -69,6 +74,13 @@ struct Turn {
     const AnalystWorkspace& workspace;
     StepRunner& steps;
     Words words;
+    std::optional<OrganisationRecords> loaded = {};
+
+    // The organisation's records, read once per question.
+    const OrganisationRecords& records() {
+        if (!loaded) loaded = workspace.records();
+        return *loaded;
+    }
 };
 
 // Each answerer answers the question or passes (none); the first that answers wins.
@@ -77,9 +89,12 @@ using Answerer = std::optional<AnalystAnswer> (*)(Turn&);
 // Changes to data and credentials for a new system need the person first: an approval or a setup form.
 std::optional<AnalystAnswer> needing_a_person(Turn& turn) { return answer_needing_a_person(turn.words, turn.request.question); }
 
-// Files attached without saving are answered from their profiles, never from stored records.
+// Files attached without saving are answered from their own rows (or profiles), never from stored records.
 std::optional<AnalystAnswer> about_attached_files(Turn& turn) {
-    return answer_from_attached_files(turn.request.question, turn.request.context);
+    std::optional<AnalystAnswer> answer;
+    if (attached_profiles(turn.request.context).empty()) return answer;
+    turn.steps.run(query_records, [&] { answer = answer_from_attached_files(turn.request.question, turn.request.context, turn.request.files, turn.request.now_ms); });
+    return answer;
 }
 
 std::optional<AnalystAnswer> report_request(Turn& turn) {
@@ -89,55 +104,14 @@ std::optional<AnalystAnswer> report_request(Turn& turn) {
     return answer;
 }
 
-std::optional<AnalystAnswer> about_sources(Turn& turn) {
-    if (intent_of(turn.words).intent != Intent::sources) return std::nullopt;
-    AnalystAnswer answer;
-    turn.steps.run(list_data_sources, [&] { answer = answer_sources(turn.workspace.records()); });
-    return answer;
-}
-
-std::optional<AnalystAnswer> about_plan(Turn& turn) {
-    if (intent_of(turn.words).intent != Intent::plan_usage) return std::nullopt;
-    AnalystAnswer answer;
-    turn.steps.run(plan_usage, [&] { answer = answer_plan_usage(turn.workspace.usage()); });
-    return answer;
-}
-
-std::optional<AnalystAnswer> about_workspace(Turn& turn) {
-    if (intent_of(turn.words).intent != Intent::workspace) return std::nullopt;
-    AnalystAnswer answer;
-    turn.steps.run(workspace_profile, [&] { answer = answer_workspace(turn.workspace.workspace_context()); });
-    return answer;
-}
-
-// Requests for actions outside the data ("draft an email") are declined, not read as queries.
-std::optional<AnalystAnswer> outside_the_data(Turn& turn) {
-    if (!asks_for_action(turn.words)) return std::nullopt;
-    AnalystAnswer answer;
-    turn.steps.run(list_data_sources, [&] {
-        answer = answer_cannot("I can't do that: I only read and analyse your workspace's data, I don't write, send or change anything.",
-                               turn.workspace.records());
-    });
-    return answer;
-}
-
 std::optional<AnalystAnswer> investigation(Turn& turn) {
     auto title = investigated_insight_title(turn.request.question);
     if (!title) return std::nullopt;
     AnalystAnswer answer;
     turn.steps.run(query_records, [&] {
-        OrganisationRecords records = turn.workspace.records();
         std::optional<Insight> insight = turn.workspace.insight_titled ? turn.workspace.insight_titled(*title) : std::nullopt;
-        answer = investigate_insight(*title, insight, records);
+        answer = investigate_insight(*title, insight, turn.records());
     });
-    return answer;
-}
-
-AnalystAnswer asked_back(const Clarification& clarification) {
-    AnalystAnswer answer;
-    answer.markdown = clarification.question;
-    for (const std::string& option : clarification.options) answer.markdown += "\n- " + option;
-    answer.interaction = {{"kind", "choice"}, {"question", clarification.question}, {"options", clarification.options}};
     return answer;
 }
 
@@ -154,7 +128,7 @@ std::optional<AnalystAnswer> about_a_source(Turn& turn) {
     if (!may_ask_about_a_field(turn.words) && !may_ask_for_summary(turn.words)) return std::nullopt;
     std::optional<AnalystAnswer> answer;
     turn.steps.run(query_records, [&] {
-        OrganisationRecords records = turn.workspace.records();
+        const OrganisationRecords& records = turn.records();
         answer = answer_field_description(turn.request.question, records, turn.request.now_ms);
         if (!answer) answer = answer_dataset_summary(turn.request.question, records, turn.request.now_ms);
     });
@@ -168,7 +142,7 @@ std::optional<AnalystAnswer> from_knowledge(Turn& turn) {
     for (const std::string& name : turn.workspace.knowledge_citations(turn.request.question))
         if (auto text = turn.workspace.knowledge_text(name)) documents.push_back({name, std::move(*text)});
     if (documents.empty()) return std::nullopt;
-    OrganisationRecords records = turn.workspace.records();
+    const OrganisationRecords& records = turn.records();
     if (parse_question(turn.request.question, records, turn.request.now_ms, query_from_json(turn.request.previous_query, records)).query) return std::nullopt;
     return answer_from_knowledge(turn.request.question, documents);
 }
@@ -176,28 +150,53 @@ std::optional<AnalystAnswer> from_knowledge(Turn& turn) {
 // How to use the product itself: adding data or documents, inviting people.
 std::optional<AnalystAnswer> product_help(Turn& turn) { return answer_product_help(turn.words); }
 
-// Questions about the stored records: read into a query, run as SQL, answered with its interpretation.
-std::optional<AnalystAnswer> from_records(Turn& turn) {
+// A settings answer: the sources, the plan and usage, the workspace, or a declined action.
+AnalystAnswer answer_reading(Intent intent, Turn& turn) {
     AnalystAnswer answer;
-    OrganisationRecords records;
-    ParsedQuestion parsed;
+    switch (intent) {
+        case Intent::sources: turn.steps.run(list_data_sources, [&] { answer = answer_sources(turn.records()); }); break;
+        case Intent::plan_usage: turn.steps.run(plan_usage, [&] { answer = answer_plan_usage(turn.workspace.usage()); }); break;
+        case Intent::workspace: turn.steps.run(workspace_profile, [&] { answer = answer_workspace(turn.workspace.workspace_context()); }); break;
+        default:
+            // Requests for actions outside the data ("draft an email") are declined, not read as queries.
+            turn.steps.run(list_data_sources, [&] {
+                answer = answer_cannot("I can't do that: I only read and analyse your workspace's data, I don't write, send or change anything.",
+                                       turn.records());
+            });
+    }
+    return answer;
+}
+
+// Questions about the stored records: read into a query against the conversation's dataset (or the
+// one the question fits), run as SQL, answered with its interpretation.
+AnalystAnswer from_records(Turn& turn) {
+    AnalystAnswer answer;
+    SourceReading reading;
     std::unique_ptr<DatasetTable> table;
     turn.steps.run(query_records, [&] {
-        records = turn.workspace.records();
+        const OrganisationRecords& records = turn.records();
         auto previous = query_from_json(turn.request.previous_query, records);
-        parsed = parse_question(turn.request.question, records, turn.request.now_ms, previous);
+        reading = read_against_sources(turn.request.question, records, turn.request.now_ms, previous, turn.request.conversation_dataset);
+        const ParsedQuestion& parsed = reading.parsed;
         if (!parsed.source) answer = answer_cannot("", records);
-        else if (parsed.clarification) answer = asked_back(*parsed.clarification);
+        else if (reading.which) answer = clarification_answer(*reading.which);
+        else if (parsed.clarification) answer = clarification_answer(*parsed.clarification);
         else if (!parsed.problem.empty()) answer = answer_cannot(parsed.problem, records);
         else if (!parsed.unused_words.empty()) answer = unused_words_answer(parsed.unused_words, records);
+        if (parsed.source && !reading.which) answer.dataset = parsed.source->name;
         if (!parsed.query) return;
+        std::string lead = parsed.base ? follow_up_change(*parsed.base, *parsed.query, *parsed.source) : "";
+        if (!reading.lead.empty()) lead = reading.lead + (lead.empty() ? "" : " " + lead);
         table = std::make_unique<DatasetTable>(*parsed.source);
-        if (!parsed.query->explain_change) answer = answer_query(*parsed.query, *parsed.source, *table);
+        if (!parsed.query->explain_change) answer = answer_query(*parsed.query, *parsed.source, *table, lead);
+        answer.dataset = parsed.source->name;
     });
+    const ParsedQuestion& parsed = reading.parsed;
     if (!parsed.query) return answer;
     const AnalystQuery& query = *parsed.query;
     if (query.explain_change) {
         turn.steps.run(explain_change_tool, [&] { answer = explain_change(query, *parsed.source, *table); });
+        answer.dataset = parsed.source->name;
         for (const AgentFinding& finding : answer.findings) turn.steps.found(finding, explain_change_tool);
         return answer;
     }
@@ -214,11 +213,37 @@ std::optional<AnalystAnswer> from_records(Turn& turn) {
     return answer;
 }
 
-// The answerers in the order they are tried.
+// The settings readings and the records reading of a question, ranked by how well each fits: the
+// stronger one answers, and a settings reading that fits exactly as well as the data is asked back
+// as a choice between the two.
+std::optional<AnalystAnswer> ranked_readings(Turn& turn) {
+    std::vector<KeywordReading> readings = keyword_readings(turn.words);
+    bool follows_up = !turn.request.previous_query.is_null() && reads_as_follow_up(QuestionText(turn.request.question));
+    if (!readings.empty() && !follows_up) {
+        const OrganisationRecords& records = turn.records();
+        DataFit fit = data_fit(records, turn.request.question);
+        for (const KeywordReading& reading : readings) {
+            DataFit on_words = data_fit_on_words(records, turn.request.question, reading.words);
+            Fit data = std::max(fit.fit, on_words.fit);
+            if (reading.fit > data) return answer_reading(reading.intent, turn);
+            if (reading.fit == data && reading.intent != Intent::action && reading.fit >= Fit::phrase) {
+                bool on_the_words = !on_words.question.empty();
+                const std::string& dataset = on_the_words ? on_words.dataset : fit.dataset;
+                std::string data_option = on_the_words ? on_words.question : question_naming(turn.request.question, dataset);
+                return clarification_answer({"Do you mean your data in " + dataset + ", or " + what_it_reads(reading.intent) + "?",
+                                             {data_option, question_for(reading.intent)}});
+            }
+        }
+    }
+    return from_records(turn);
+}
+
+// The answerers in the order they are tried: prompts that say what they are come first, then the
+// ranked readings of the question.
 const std::vector<Answerer>& answerers() {
     static const std::vector<Answerer> list = {
-        needing_a_person, about_attached_files, report_request, investigation, about_a_source, product_help, about_sources, about_plan, about_workspace,
-        outside_the_data, from_knowledge, from_records,
+        needing_a_person, about_attached_files, report_request, investigation, about_a_source, product_help, from_knowledge,
+        ranked_readings,
     };
     return list;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agent/analyst_answer.h"
+#include "agent/attached_file.h"
 #include "datasets/organisation_records.h"
 #include "insights/insight_store.h"
 
@@ -43,6 +44,8 @@ struct AnalystRequest {
     int max_iterations = 6;       // tool steps allowed; the first step always runs
     std::string context;          // what the client sent beside the question (profiles of attached files)
     nlohmann::json previous_query = nullptr;  // the conversation's last query, for follow-ups; null without one
+    std::string conversation_dataset = {};    // the dataset the conversation is about; empty before it has one
+    std::vector<AttachedFile> files = {};      // files sent with the question (attached for this answer only)
 };
 
 // The tools the analyst can use, as announced in its plan.

@@ -21,6 +21,7 @@ struct AnalystAnswer {
     std::vector<AgentFinding> findings;
     nlohmann::json query;        // the query the figures were computed from; kept for follow-ups; null without one
     nlohmann::json interaction;  // a question for the person ({kind, question, options | integration}); null when none
+    std::string dataset;         // the stored dataset the answer is about (answered or asked back); empty for none
 };
 
 }  // namespace halvex

@@ -1,10 +1,15 @@
 #include "agent/attached_file_answers.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "agent/attached_profile.h"
+#include "agent/attached_rows.h"
 #include "agent/figure_format.h"
+#include "agent/query_answer.h"
+#include "agent/query_parser.h"
 #include "agent/question_words.h"
+#include "datasets/dataset_table.h"
 
 namespace halvex {
 
@@ -60,11 +65,89 @@ std::string summary_of(const AttachedProfile& profile) {
     return text;
 }
 
+
+// Whether the question asks for a figure rather than a description.
+bool asks_for_figure(const Words& words) {
+    return words.has_any({"total", "sum", "average", "mean", "count", "many", "much", "number", "highest", "lowest", "maximum", "minimum",
+                          "max", "min", "share", "percentage", "percent", "top", "bottom", "largest", "smallest", "biggest"});
+}
+
+std::string quoted_list(const std::vector<std::string>& words) {
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "\"" : ", \"") + words[i] + "\"";
+    return list;
+}
+
+AnalystAnswer declined(const std::string& text, const std::vector<AttachedProfile>& profiles) {
+    AnalystAnswer answer;
+    answer.markdown = text;
+    for (const AttachedProfile& profile : profiles) answer.source_names.push_back(profile.file_name);
+    return answer;
+}
+
+const AttachedProfile* profile_of(const std::vector<AttachedProfile>& profiles, const DatasetSource& source) {
+    for (const AttachedProfile& profile : profiles)
+        if (attached_profile_source(profile).name == source.name) return &profile;
+    return &profiles.front();
+}
+
+// The question read over the attached files' own rows: the query's answer, a question back, a plain
+// refusal, or none when the question is not about a figure (a description answers it).
+std::optional<AnalystAnswer> from_rows(const std::string& question, const OrganisationRecords& attached,
+                                       const std::vector<AttachedProfile>& profiles, std::int64_t now_ms) {
+    ParsedQuestion parsed = parse_question(question, attached, now_ms, std::nullopt);
+    if (!parsed.source) return std::nullopt;
+    const std::string& file = profile_of(profiles, *parsed.source)->file_name;
+    if (parsed.query && !parsed.query->explain_change) {
+        DatasetTable table(*parsed.source);
+        AnalystAnswer answer = answer_query(*parsed.query, *parsed.source, table, "From the attached file " + markdown_text(file) + ", nothing saved:");
+        answer.source_names = {file};
+        answer.query = nullptr;  // the file is not kept, so there is nothing for a follow-up to build on
+        return answer;
+    }
+    if (parsed.clarification) return clarification_answer(*parsed.clarification);
+    if (!asks_for_figure(words_of(question))) return std::nullopt;
+    if (!parsed.problem.empty()) return declined(parsed.problem, profiles);
+    if (!parsed.unused_words.empty())
+        return declined("I couldn't use " + quoted_list(parsed.unused_words) + " with " + markdown_text(file) +
+                            ", so I haven't computed a figure that would leave them out. Could you rephrase it with the file's column names or values?",
+                        profiles);
+    return std::nullopt;
+}
+
+// Only the profile is known: a question that selects part of the file cannot be answered from it.
+std::optional<AnalystAnswer> beyond_the_profile(const std::string& question, const std::vector<AttachedProfile>& profiles, std::int64_t now_ms) {
+    OrganisationRecords stand_ins;
+    for (const AttachedProfile& profile : profiles) stand_ins.sources.push_back(attached_profile_source(profile));
+    ParsedQuestion parsed = parse_question(question, stand_ins, now_ms, std::nullopt);
+    bool selects_part = parsed.query && (!parsed.query->filters.empty() || parsed.query->period || parsed.query->group_column ||
+                                         parsed.query->grain != TimeGrain::none || parsed.query->limit > 0);
+    bool unreadable_figure = !parsed.query && asks_for_figure(words_of(question)) && (!parsed.unused_words.empty() || parsed.clarification);
+    if (!selects_part && !unreadable_figure) return std::nullopt;
+    return declined("I only have the profile of the attached file here, not its rows, so I can't compute a figure for part of it "
+                    "(a whole-file figure would be wrong). Could you attach it as a CSV file, or import it to your data, so that I can read its rows?",
+                    profiles);
+}
+
 }  // namespace
 
-std::optional<AnalystAnswer> answer_from_attached_files(const std::string& question, const std::string& context) {
+std::optional<AnalystAnswer> answer_from_attached_files(const std::string& question, const std::string& context,
+                                                        const std::vector<AttachedFile>& files, std::int64_t now_ms) {
     std::vector<AttachedProfile> profiles = attached_profiles(context);
     if (profiles.empty()) return std::nullopt;
+    OrganisationRecords attached;
+    for (const AttachedProfile& profile : profiles)
+        for (const AttachedFile& file : files)
+            if (file.name == profile.file_name)
+                if (auto source = attached_rows_source(file)) attached.sources.push_back(std::move(*source));
+    // A small file's sample rows are all its rows.
+    for (const AttachedProfile& profile : profiles)
+        if (auto source = attached_sample_source(profile))
+            if (std::none_of(attached.sources.begin(), attached.sources.end(), [&](const DatasetSource& s) { return s.name == source->name; }))
+                attached.sources.push_back(std::move(*source));
+    std::optional<AnalystAnswer> computed =
+        attached.sources.empty() ? beyond_the_profile(question, profiles, now_ms) : from_rows(question, attached, profiles, now_ms);
+    if (computed) return computed;
     Words words = words_of(question);
     AnalystAnswer answer;
     std::string facts;

@@ -8,6 +8,7 @@ namespace {
 
 const std::string attached_heading = "Attached file (temporary analysis only \xE2\x80\x94 NOT saved): ";
 const std::string sample_heading = "Sample rows (first ";
+const std::string imported_heading = "Imported dataset (already saved \xE2\x80\x94 do not import it again): ";
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
@@ -81,6 +82,13 @@ std::vector<AttachedProfile> attached_profiles(const std::string& context) {
         }
     }
     return profiles;
+}
+
+std::string latest_imported_dataset(const std::string& context) {
+    std::string name;
+    for (const std::string& line : lines_of(context))
+        if (starts_with(line, imported_heading)) name = line.substr(imported_heading.size());
+    return name;
 }
 
 }  // namespace halvex

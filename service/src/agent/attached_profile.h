@@ -27,4 +27,8 @@ struct AttachedProfile {
 // not read as expected are skipped.
 std::vector<AttachedProfile> attached_profiles(const std::string& context);
 
+// The last dataset the context says is already imported ("Imported dataset (already saved — do not
+// import it again): <name>"); empty when it names none.
+std::string latest_imported_dataset(const std::string& context);
+
 }  // namespace halvex

@@ -6,6 +6,7 @@
 
 #include "agent/answer_bounds.h"
 #include "agent/answer_text.h"
+#include "agent/conversation_focus.h"
 #include "agent/event_stream.h"
 #include "core/clock.h"
 #include "http/request_log.h"
@@ -144,15 +145,15 @@ bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRe
     if (!events.send("conversation.started", {{"conversationId", recorder.conversation_id()}})) return false;
     if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return false;
     StreamObserver observer(events, pace);
-    AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context,
-                           turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json()};
+    ConversationFocus focus = focus_of(turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json(), turn.context);
+    AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context, focus.last_query, focus.dataset, turn.files};
     std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
     if (answer) bound_answer(*answer, answer_bounds_for(turn));
     if (!answer || !stream_answer(events, answer->markdown, pace, recorder)) return false;
     if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return false;
     nlohmann::json sources = sources_of(*answer);
     nlohmann::json usage = recorder.finish("complete", sources, stored_result(*answer));
-    if (!answer->query.is_null()) records.last_queries.keep(recorder.conversation_id(), answer->query);
+    records.last_queries.keep(recorder.conversation_id(), focus_after(*answer, focus));
     events.send("complete", {{"conversationId", recorder.conversation_id()},
                              {"sources", sources},
                              {"usage", usage},

@@ -26,6 +26,7 @@ struct ChatTurn {
     // The tokens this question may use, question and answer together (its share of the month): the
     // answer is shortened to fit. 0 leaves only the answer's own bounds.
     std::int64_t max_tokens = 0;
+    std::vector<AttachedFile> files = {};  // files sent with the question, decoded
 };
 
 // The fewest tokens an answer needs: a question whose own tokens leave less than this of its share
@@ -56,8 +57,9 @@ struct TurnRecords {
 // conversation id, sources, usage, structured result and any question back to the user (also sent as
 // "interaction.required"). The answer, its structured result and any question back are first held to
 // their bounds (AnswerBounds, and the turn's token share), so the tokens counted are those of the
-// bounded answer. A continued conversation's last query is handed to the analyst for
-// follow-ups, and the answer's query is kept as the new last one. Failures end with an "error" event.
+// bounded answer. A continued conversation's last query is handed to the analyst for follow-ups, and
+// the answer's query is kept as the new last one (an answer without one keeps only the conversation's
+// dataset, so that nothing follows up on it). Failures end with an "error" event.
 // The exchange is stored from the start and the answer text as it goes out: when the client goes
 // away the work stops, and the question, the text streamed so far and its tokens are kept as an
 // "interrupted" exchange.

@@ -29,6 +29,18 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
     return previous[b.size()];
 }
 
+// The verb a past-participle value is made from: "refunded" -> "refund", "cancelled" -> "cancel",
+// "shipped" -> "ship"; none for other words or stems shorter than 4 letters.
+std::vector<std::string> verb_stems(const std::string& word) {
+    std::vector<std::string> stems;
+    if (word.size() < 6 || word.compare(word.size() - 2, 2, "ed") != 0) return stems;
+    std::string bare = word.substr(0, word.size() - 2);
+    stems.push_back(bare);
+    if (bare.size() >= 5 && bare.back() == bare[bare.size() - 2]) stems.push_back(bare.substr(0, bare.size() - 1));
+    stems.erase(std::remove_if(stems.begin(), stems.end(), [](const std::string& stem) { return stem.size() < 4; }), stems.end());
+    return stems;
+}
+
 }  // namespace
 
 std::string readable_column(const std::string& column) {
@@ -62,6 +74,10 @@ ColumnVocabulary::ColumnVocabulary(const DatasetSource& source) : m_source(sourc
             std::vector<std::string> words = name_words(spelt);
             if (words.empty()) continue;
             m_value_index.emplace(words.front(), std::make_pair(words, Mention{column, 0, words.size(), spelt}));
+            // A one-word state is also named by its verb: "excluding refunds" names "Refunded".
+            if (words.size() == 1)
+                for (const std::string& stem : verb_stems(words.front()))
+                    m_value_index.emplace(stem, std::make_pair(std::vector<std::string>{stem}, Mention{column, 0, 1, spelt}));
         }
     }
 }

@@ -26,6 +26,8 @@ std::string values_text(const std::vector<std::string>& values, const std::strin
     return text;
 }
 
+}  // namespace
+
 std::string filter_text(const QueryFilter& filter, const DatasetSource& source) {
     std::string column = column_text(source, filter.column);
     auto n = [&filter](std::size_t i) { return grouped_number(filter.numbers[i]); };
@@ -46,6 +48,8 @@ std::string filter_text(const QueryFilter& filter, const DatasetSource& source) 
     return column;
 }
 
+namespace {
+
 std::string period_text(const AnalystQuery& query, const DatasetSource& source, Span span) {
     if (!query.period) return "all dates";
     std::string label = span == Span::asked ? query.period->label : query.compare_period ? query.compare_period->label : query.period->previous_label;
@@ -59,9 +63,9 @@ std::string figure_text(const AnalystQuery& query, const Figure& figure) {
     return grouped_number(figure.value);
 }
 
-// What the query measures, naming its column as `column` gives it (escaped for Markdown, or plain).
-std::string measure_title(const AnalystQuery& query, const DatasetSource& source,
-                          std::string (*column_as)(const DatasetSource&, std::size_t) = column_text) {
+// What the query measures, naming its column as `column_as` gives it (escaped for Markdown, or plain).
+std::string measure_title_as(const AnalystQuery& query, const DatasetSource& source,
+                             std::string (*column_as)(const DatasetSource&, std::size_t)) {
     std::string column = query.measure_column ? column_as(source, *query.measure_column) : "";
     switch (query.measure) {
         case Measure::count_distinct: return "Different " + column + " values";
@@ -76,6 +80,12 @@ std::string measure_title(const AnalystQuery& query, const DatasetSource& source
         default: return "Number of " + noun_of(source);
     }
 }
+
+}  // namespace
+
+std::string measure_title(const AnalystQuery& query, const DatasetSource& source) { return measure_title_as(query, source, column_text); }
+
+namespace {
 
 nlohmann::json metric(const std::string& title, const std::string& value, const std::string& description) {
     return {{"type", "metric"}, {"title", title}, {"value", value}, {"description", description}};
@@ -150,7 +160,7 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
                            group_value_text(query, first.value, whole) + "**.";
     else
         written.headline = title + ": " + std::to_string(groups.size()) + " groups.";
-    written.body = markdown_table({by_name, measure_title(query, source, column_name), "records"}, rows);
+    written.body = markdown_table({by_name, measure_title_as(query, source, column_name), "records"}, rows);
     written.components.push_back({{"type", "chart"}, {"title", title}, {"data", points}});
     written.components.push_back({{"type", "table"}, {"title", title}, {"columns", {by, figure_column, "records"}}, {"rows", table_rows}});
     return written;
@@ -197,6 +207,14 @@ std::string lower_first(std::string text) {
 
 }  // namespace
 
+AnalystAnswer clarification_answer(const Clarification& clarification) {
+    AnalystAnswer answer;
+    answer.markdown = clarification.question;
+    for (const std::string& option : clarification.options) answer.markdown += "\n- " + option;
+    answer.interaction = {{"kind", "choice"}, {"question", clarification.question}, {"options", clarification.options}};
+    return answer;
+}
+
 bool reads_one_figure(const AnalystQuery& query) {
     return !query.group_column && query.grain == TimeGrain::none && query.measure != Measure::largest_record &&
            query.measure != Measure::smallest_record && query.measure != Measure::latest_records;
@@ -236,7 +254,7 @@ std::string query_scope(const AnalystQuery& query, const DatasetSource& source) 
     return text + ", " + period_text(query, source, Span::asked) + ", in " + markdown_text(source.name);
 }
 
-AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table) {
+AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table, const std::string& lead) {
     QueryExecutor executor(table, query);
     std::string scope = query_scope(query, source);
     std::size_t used = 0;
@@ -248,7 +266,7 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
 
     std::string stored = grouped_integer(static_cast<std::int64_t>(source.rows.size()));
     std::string measured = query.measure == Measure::count ? "" : lower_first(measure_title(query, source)) + " over ";
-    std::string interpretation = scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
+    std::string interpretation = (lead.empty() ? "" : lead + " ") + scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
                                  partial_note(source) + ".";
     AnalystAnswer answer;
     answer.markdown = written.headline;

@@ -25,10 +25,10 @@ const std::set<std::string> filler_words = {
     "one", "same", "instead", "but", "it", "they", "them", "current", "currently", "stored", "recorded", "placed", "received", "logged",
     "happened", "took", "take", "sold", "compare", "compared", "versus", "vs", "against", "change", "changed", "give", "provide",
     "breakdown", "broken", "down", "split", "across", "between", "during", "within", "whole", "entire", "exactly", "whose", "than",
-    "handled", "assigned", "named", "called", "owned", "managed", "processed", "served", "belonging", "belong", "came", "sold", "bought",
+    "file", "here", "handled", "assigned", "named", "called", "owned", "managed", "processed", "served", "belonging", "belong", "came", "sold", "bought",
 };
 
-const std::set<std::string> amount_words = {"revenue", "sale", "turnover", "income", "spend", "spent", "earning", "earned", "takings"};
+const std::set<std::string> amount_words = {"revenue", "sale", "turnover", "income", "spend", "spent", "spending", "earning", "earned", "takings"};
 const std::set<std::string> negation_words = {"not", "excluding", "exclude", "without", "except", "non", "other", "apart", "no", "never", "t", "outside"};
 const std::set<std::string> drop_words = {"drop", "dropped", "fall", "fell", "fallen", "decline", "declined", "decrease", "decreased", "down",
                                           "lower", "shrink", "shrank", "worse", "slump", "slumped", "dip", "dipped"};
@@ -69,7 +69,11 @@ public:
         q = base ? *base : AnalystQuery{};
         q.dataset = v.source().name;
         if (follow_up) q.explain_change = false, q.expected_direction = 0;
+        kept_filters = q.filters.size();
     }
+
+    // Whether the question names what to compute ("how many", "total", "average", a ranking).
+    bool names_a_measure() const { return measure_named || q.group_column || q.grain != TimeGrain::none; }
 
     ParsedQuestion run() {
         ParsedQuestion result;
@@ -96,6 +100,7 @@ private:
     bool follow_up;
     AnalystQuery q;
     bool measure_named = false;
+    std::size_t kept_filters = 0;  // the first filters of `q` came from the query a follow-up changes
     std::optional<Clarification> ask;
     std::string problem;
     std::vector<std::size_t> named_dates;  // date columns the question names
@@ -118,6 +123,17 @@ private:
                                  }(), " or ") + "?";
         for (const Mention& m : mentions) clarification.options.push_back(t.rewritten(m.at, m.length, column_name(m.column)));
         ask = clarification;
+    }
+
+    // A follow-up's condition on a column replaces the kept query's conditions on that column
+    // ("what about the South?" after "... in the North"); a condition on a new column is added.
+    void add_filter(QueryFilter filter) {
+        for (std::size_t i = kept_filters; i-- > 0;) {
+            if (q.filters[i].column != filter.column) continue;
+            q.filters.erase(q.filters.begin() + static_cast<std::ptrdiff_t>(i));
+            --kept_filters;
+        }
+        q.filters.push_back(std::move(filter));
     }
 
     void read_periods() {
@@ -282,7 +298,11 @@ private:
         if (is(next, {"of"})) ++next;
         // "average order amount": the source's own noun before the column
         if (is(next, {v.noun().c_str()}) && (!v.columns_at(t, next + 1, Kind::number).empty() || amount_words.count(t.word(next + 1)))) t.use(next++);
-        if (auto column = numeric_at(next)) {
+        std::optional<Mention> column = numeric_at(next);
+        // "total Travel amount": the column named after a value that qualifies it
+        for (std::size_t look = next; !column && !ask && look < next + 3 && look < t.size() && !v.values_at(t, look).empty(); ++look)
+            column = numeric_at(look + v.values_at(t, look).front().length);
+        if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
         } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average)) {
@@ -319,7 +339,9 @@ private:
                 read_latest(at);
             } else if (is(at, {"distinct", "different", "unique"})) {
                 read_count(at, 0);
-            } else if (!measure_named && amount_words.count(t.word(at)) && !t.tokens[at].used && v.amount_column()) {
+            } else if (amount_words.count(t.word(at)) && v.amount_column() && v.values_at(t, at).empty() &&
+                       (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
+                // "how much did we spend": the verb names the amount that "how much" adds up
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
                 if (!follow_up || measure_named) measure_named = true;
@@ -369,7 +391,8 @@ private:
 
     void read_total(std::size_t at) {
         std::size_t next = at + 1 + (is(at + 1, {"of"}) ? 1 : 0);
-        if (is(next, {v.noun().c_str()}) || is(next, {"record", "row"})) {  // "total orders": a count
+        bool noun_of_column = !v.columns_at(t, next + 1, Kind::number).empty() || !v.columns_at(t, next, Kind::number).empty();
+        if ((is(next, {v.noun().c_str()}) && !noun_of_column) || is(next, {"record", "row"})) {  // "total orders": a count
             q.measure = Measure::count;
             q.measure_column.reset();
             measure_named = true;
@@ -484,7 +507,7 @@ private:
                     return;
                 }
                 filter.column = *column;
-                q.filters.push_back(filter);
+                add_filter(filter);
                 t.use(at, end - at);
                 break;
             }
@@ -506,7 +529,7 @@ private:
             if (holds && (!v.values_at(t, after).empty() || t.number(after) || is(after, {"of", "over", "above", "under", "below", "between",
                                                                                           "more", "less", "at", "greater", "containing", "contains"})))
                 continue;  // "with region North", "with amount over 5": a value condition follows
-            q.filters.push_back({columns[0].column, lacks ? FilterOp::is_empty : FilterOp::is_not_empty, {}, {}});
+            add_filter({columns[0].column, lacks ? FilterOp::is_empty : FilterOp::is_not_empty, {}, {}});
             t.use(at, after - at);
         }
         for (std::size_t at = 0; at < t.size(); ++at) {
@@ -518,7 +541,7 @@ private:
             if (negated) ++next;
             if (!is(next, {"empty", "missing", "blank", "null", "unset", "set", "filled"})) continue;
             bool filled = is(next, {"set", "filled"});
-            q.filters.push_back({columns[0].column, (filled != negated) ? FilterOp::is_not_empty : FilterOp::is_empty, {}, {}});
+            add_filter({columns[0].column, (filled != negated) ? FilterOp::is_not_empty : FilterOp::is_empty, {}, {}});
             t.use(at, next + 1 - at);
         }
     }
@@ -554,7 +577,7 @@ private:
                 }
                 column = holders[0].column;
             }
-            q.filters.push_back({*column, FilterOp::contains, {term}, {}});
+            add_filter({*column, FilterOp::contains, {term}, {}});
             t.use(at, term_at + 1 - at);
         }
     }
@@ -629,7 +652,7 @@ private:
                     if (c.column == first.column && (is(at - 1, {"is", "="}) || is(at - 1, {"of"}))) t.use(c.at, c.length), t.use(at - 1);
             for (const Mention& c : v.columns_at(t, next))
                 if (c.column == first.column) t.use(c.at, c.length);
-            q.filters.push_back(std::move(filter));
+            add_filter(std::move(filter));
         }
     }
 
@@ -705,28 +728,48 @@ private:
     }
 };
 
-// Whether a question reads as a change to the previous one rather than a question of its own.
+// What a follow-up means when there is nothing to follow: a question back offering the whole
+// question, never a figure computed from the fragment alone.
+Clarification follow_up_without_base(const QuestionText& text, const ColumnVocabulary& vocabulary) {
+    std::size_t skip = text.word(0) == "what" || text.word(0) == "how" ? 2 : 1;
+    std::string rest;
+    for (std::size_t at = skip; at < text.size(); ++at) rest += (rest.empty() ? "" : " ") + text.tokens[at].raw;
+    std::string noun = vocabulary.noun() == "record" ? "records" : vocabulary.noun() + "s";
+    Clarification clarification;
+    clarification.question = "There is no earlier figure in this conversation for that to change. Which question do you mean?";
+    static const std::set<std::string> linking = {"in", "for", "with", "by", "from", "on", "at", "excluding", "without", "over", "under"};
+    std::string link = rest.empty() || linking.count(text.word(skip)) ? "" : " in";
+    clarification.options.push_back("How many " + noun + link + (rest.empty() ? "" : " " + rest) + "?");
+    return clarification;
+}
+
+}  // namespace
+
 bool reads_as_follow_up(const QuestionText& text) {
-    static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also"};
+    static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also",
+                                                "excluding", "except", "without", "plus"};
     if (text.size() == 0 || !leads.count(text.word(0))) return false;
     if (text.word(0) == "what" || text.word(0) == "how") return text.word(1) == "about";
     return true;
 }
 
-}  // namespace
+int source_fit(const DatasetSource& source, const QuestionText& text) {
+    ColumnVocabulary vocabulary(source);
+    int score = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (vocabulary.names_source(text.word(at))) score += 4;
+        if (!vocabulary.columns_at(text, at).empty()) score += 2;
+        if (!vocabulary.values_at(text, at).empty()) score += 1;
+    }
+    return score;
+}
 
 const DatasetSource* choose_source(const OrganisationRecords& records, const QuestionText& text) {
     const DatasetSource* best = nullptr;
     int best_score = -1;
     for (const DatasetSource& source : records.sources) {
         if (source.rows.empty()) continue;
-        ColumnVocabulary vocabulary(source);
-        int score = 0;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (vocabulary.names_source(text.word(at))) score += 4;
-            if (!vocabulary.columns_at(text, at).empty()) score += 2;
-            if (!vocabulary.values_at(text, at).empty()) score += 1;
-        }
+        int score = source_fit(source, text);
         if (score > best_score || (score == best_score && best && source.rows.size() > best->rows.size())) {
             best = &source;
             best_score = score;
@@ -735,20 +778,32 @@ const DatasetSource* choose_source(const OrganisationRecords& records, const Que
     return best;
 }
 
+ParsedQuestion parse_question_about(const std::string& question, const DatasetSource& source, std::int64_t now_ms,
+                                    const std::optional<AnalystQuery>& base) {
+    QuestionText text(question);
+    ColumnVocabulary vocabulary(source);
+    Parser parser(text, vocabulary, now_ms, base);
+    ParsedQuestion parsed = parser.run();
+    parsed.base = base;
+    // "what about the South?" with nothing before it: ask for the whole question.
+    if (!base && reads_as_follow_up(text) && !parser.names_a_measure() && !parsed.clarification) {
+        parsed.query.reset();
+        parsed.unused_words.clear();
+        parsed.problem.clear();
+        parsed.clarification = follow_up_without_base(QuestionText(question), vocabulary);
+    }
+    return parsed;
+}
 
 ParsedQuestion parse_question(const std::string& question, const OrganisationRecords& records, std::int64_t now_ms,
                               const std::optional<AnalystQuery>& previous) {
     QuestionText text(question);
-    const DatasetSource* source = nullptr;
-    bool follow_up = false;
     if (previous && reads_as_follow_up(text))
         for (const DatasetSource& candidate : records.sources)
-            if (candidate.name == previous->dataset) source = &candidate, follow_up = true;
-    if (!source) source = choose_source(records, text);
+            if (candidate.name == previous->dataset) return parse_question_about(question, candidate, now_ms, previous);
+    const DatasetSource* source = choose_source(records, text);
     if (!source) return {};
-    ColumnVocabulary vocabulary(*source);
-    Parser parser(text, vocabulary, now_ms, follow_up ? previous : std::nullopt);
-    return parser.run();
+    return parse_question_about(question, *source, now_ms, std::nullopt);
 }
 
 }  // namespace halvex

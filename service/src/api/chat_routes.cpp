@@ -14,6 +14,7 @@
 #include "audit/service_action.h"
 #include "core/clock.h"
 #include "core/json_body.h"
+#include "crypto/base64.h"
 #include "datasets/organisation_records.h"
 #include "usage/organisation_usage.h"
 #include "usage/usage_summary.h"
@@ -25,6 +26,24 @@ namespace {
 constexpr std::size_t max_question_bytes = 20'000;
 constexpr std::size_t max_context_bytes = 100'000;
 constexpr int default_max_iterations = 6;
+constexpr std::size_t max_files = 10;
+
+// The files sent with a question ({name, mimeType, base64} each), decoded; an error for a malformed list.
+Result<std::vector<AttachedFile>> files_of(const nlohmann::json& body) {
+    std::vector<AttachedFile> files;
+    if (!body.contains("files") || body["files"].is_null()) return files;
+    const nlohmann::json& list = body["files"];
+    if (!list.is_array()) return bad_request("files must be a list.");
+    if (list.size() > max_files) return bad_request("files holds more than 10 files.");
+    for (const nlohmann::json& item : list) {
+        if (!item.is_object() || !item.value("name", nlohmann::json()).is_string() || !item.value("base64", nlohmann::json()).is_string())
+            return bad_request("Each file needs a name and its base64 content.");
+        auto content = base64_decode(item["base64"].get<std::string>());
+        if (!content) return bad_request("The content of " + item["name"].get<std::string>() + " is not valid base64.");
+        files.push_back({item["name"].get<std::string>(), text_member(item, "mimeType"), std::move(*content)});
+    }
+    return files;
+}
 
 // The organisation-scoped setting `key` as JSON, or null when it is not stored.
 nlohmann::json organisation_setting(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id,
@@ -101,6 +120,9 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
     if (body.contains("context") && !body["context"].is_null() && !body["context"].is_string()) return reply_api_error(response, 400, "context must be text.");
     turn.context = text_member(body, "context");
     if (turn.context.size() > max_context_bytes) return reply_api_error(response, 400, "context is too long (at most 100,000 bytes).");
+    auto files = files_of(body);
+    if (!files) return reply_api_error(response, files.error());
+    turn.files = std::move(*files);
     turn.regenerate = body.contains("regenerate") && body["regenerate"].is_boolean() && body["regenerate"].get<bool>();
     std::string conversation_id = text_member(body, "conversationId");
     if (!conversation_id.empty()) {

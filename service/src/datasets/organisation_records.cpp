@@ -91,30 +91,36 @@ struct SourceBuilder {
         std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [order, raw] : records)
             for (const auto& [name, value] : raw.items()) add_column(name);
-        std::vector<std::map<DatasetValue::Kind, std::size_t>> kind_counts(source.columns.size());
         for (const auto& [order, raw] : records) {
             std::vector<DatasetValue> row(source.columns.size());
             for (std::size_t column = 0; column < source.columns.size(); ++column) {
                 auto member = raw.find(source.columns[column]);
-                if (member == raw.end()) continue;
-                row[column] = dataset_value_of(nlohmann::json(*member));
-                if (row[column].present()) ++kind_counts[column][row[column].kind];
+                if (member != raw.end()) row[column] = dataset_value_of(nlohmann::json(*member));
             }
             source.rows.push_back(std::move(row));
         }
-        for (const auto& counts : kind_counts) {
-            DatasetValue::Kind kind = DatasetValue::Kind::missing;
-            std::size_t best = 0;
-            for (const auto& [candidate, count] : counts)
-                if (count > best) best = count, kind = candidate;
-            source.column_kinds.push_back(kind);
-        }
+        settle_column_kinds(source);
         source.total_rows = std::max(source.total_rows, source.rows.size());
         return std::move(source);
     }
 };
 
 }  // namespace
+
+void settle_column_kinds(DatasetSource& source) {
+    std::vector<std::map<DatasetValue::Kind, std::size_t>> kind_counts(source.columns.size());
+    for (const auto& row : source.rows)
+        for (std::size_t column = 0; column < row.size() && column < kind_counts.size(); ++column)
+            if (row[column].present()) ++kind_counts[column][row[column].kind];
+    source.column_kinds.clear();
+    for (const auto& counts : kind_counts) {
+        DatasetValue::Kind kind = DatasetValue::Kind::missing;
+        std::size_t best = 0;
+        for (const auto& [candidate, count] : counts)
+            if (count > best) best = count, kind = candidate;
+        source.column_kinds.push_back(kind);
+    }
+}
 
 std::size_t DatasetSource::column_index(const std::string& column) const {
     return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin());

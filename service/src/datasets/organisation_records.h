@@ -30,6 +30,9 @@ struct DatasetSource {
     std::size_t column_index(const std::string& column) const;
 };
 
+// Sets each column's kind to the most common kind of its present values.
+void settle_column_kinds(DatasetSource& source);
+
 // Everything the organisation has imported, one source per (integration id, endpoint id) group of
 // integration_data documents, in the order their records were first stored.
 struct OrganisationRecords {
