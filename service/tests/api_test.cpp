@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "crypto/jwt_signer.h"
+#include "support/raw_connection.h"
 #include "support/service_test.h"
 
 namespace halvex::test {
@@ -167,10 +168,15 @@ TEST_F(ApiTest, UnknownPathsAnswer404AndOtherMethods405) {
 }
 
 TEST_F(ApiTest, BodiesOver25MiBAreRefusedWith413) {
-    std::string huge(25 * 1024 * 1024 + 1, ' ');
-    Reply reply = client.send("POST", "/api/settings", huge, {{"Content-Type", "application/json"}, {"X-Appwrite-JWT", user.jwt}});
-    EXPECT_EQ(reply.status, 413);
-    EXPECT_TRUE(reply.body["error"].is_string());
+    // The refusal comes as soon as the declared length is read, before any of the body is sent.
+    RawConnection connection(service.port());
+    connection.send(raw_request("POST", "/api/settings",
+                                {"Content-Type: application/json", "X-Appwrite-JWT: " + user.jwt,
+                                 "Content-Length: " + std::to_string(25 * 1024 * 1024 + 1)},
+                                "", false));
+    std::string response = connection.read_to_end();
+    EXPECT_EQ(status_of(response), 413);
+    EXPECT_TRUE(nlohmann::json::parse(body_of(response), nullptr, false)["error"].is_string());
 }
 
 TEST_F(ApiTest, CorsAdmitsKnownOriginsWithCredentials) {
