@@ -6,7 +6,7 @@
 
 #include "agent/analyst.h"
 #include "agent/date_period.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "seed/demo_irregularities.h"
 #include "seed/demo_orders.h"
 #include "support/analyst_support.h"

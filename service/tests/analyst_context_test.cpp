@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "agent/date_period.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "core/clock.h"
 #include "support/analyst_conversation.h"
 #include "support/answer_expectations.h"

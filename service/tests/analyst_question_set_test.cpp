@@ -8,7 +8,7 @@
 #include "agent/analyst.h"
 #include "agent/conversation_focus.h"
 #include "agent/date_period.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "crypto/base64.h"
 #include "seed/demo_irregularities.h"
 #include "seed/demo_orders.h"

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "core/clock.h"
+#include "core/figure_format.h"
 #include "insights/insight_detector.h"
 #include "support/demo_session.h"
 #include "support/service_test.h"
@@ -78,6 +79,8 @@ TEST(InsightRulesTest, FindOnlyWhatTheRecordsShow) {
     EXPECT_EQ(concentration->evidence["measure"], "amount");
     EXPECT_NEAR(concentration->evidence["share"].get<double>(), 6055.0 / 10632.0, 1e-9);
     EXPECT_EQ(concentration->severity, "high");
+    EXPECT_NE(concentration->description.find("holds 6,055 of the 10,632 total"), std::string::npos) << concentration->description;
+    EXPECT_NE(outlier->title.find(": 5,000 ("), std::string::npos) << outlier->title;
     EXPECT_EQ(findings.size(), 4u);
 
     for (const Finding& finding : findings) {
@@ -90,6 +93,27 @@ TEST(InsightRulesTest, FindOnlyWhatTheRecordsShow) {
     EXPECT_EQ(detect_insights({{source}}, now).size(), findings.size());
     source.ai_feed_enabled = false;
     EXPECT_TRUE(detect_insights({{source}}, now).empty());
+}
+
+TEST(InsightRulesTest, EmptyFreeTextIsANoteWhileEmptyCategoriesAlert) {
+    // 90 of 215 records without notes (each note its own text), 90 without a region (a few repeated values).
+    std::vector<std::vector<std::string>> rows;
+    for (int index = 0; index < 215; ++index) {
+        bool empty = index < 90;
+        rows.push_back({"SO-" + std::to_string(index), empty ? "" : "Call back about delivery " + std::to_string(index),
+                        empty ? "" : (index % 2 ? "North" : "South")});
+    }
+    std::vector<Finding> findings = detect_insights({{source_of({"order_id", "notes", "region"}, rows)}}, parse_dataset_value("2026-12-20").date_ms);
+    std::map<std::string, std::string> severity_by_column;
+    for (const Finding& finding : findings)
+        if (finding.evidence["rule"] == "missing_values") severity_by_column[finding.evidence["column"]] = finding.severity;
+    EXPECT_EQ(severity_by_column, (std::map<std::string, std::string>{{"notes", "low"}, {"region", "high"}}));
+}
+
+TEST(FigureFormatTest, GroupsFiguresAndNeverOverflowsWholeCents) {
+    for (const auto& [value, text] : std::vector<std::pair<double, std::string>>{
+             {135391, "135,391"}, {-1234.5, "-1,234.50"}, {0.004, "0"}, {1e15, "1e+15"}, {1e300, "1e+300"}, {-2e20, "-2e+20"}})
+        EXPECT_EQ(grouped_number(value), text) << value;
 }
 
 class InsightApiTest : public ServiceTest {

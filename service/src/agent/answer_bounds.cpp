@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 
 namespace halvex {
 

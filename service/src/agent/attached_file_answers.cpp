@@ -5,7 +5,7 @@
 
 #include "agent/attached_profile.h"
 #include "agent/attached_rows.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_answer.h"
 #include "agent/query_parser.h"
 #include "agent/question_words.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_answer.h"
 #include "agent/query_executor.h"
 #include "insights/finding.h"

@@ -5,7 +5,7 @@
 
 #include "agent/column_profile.h"
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/named_sources.h"
 #include "agent/query_answer.h"
 #include "agent/query_executor.h"

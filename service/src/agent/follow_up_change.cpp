@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_answer.h"
 
 namespace halvex {

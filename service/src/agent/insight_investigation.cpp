@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "agent/change_explainer.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_answer.h"
 #include "datasets/dataset_table.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <set>
 
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/knowledge_citations.h"
 #include "agent/question_words.h"
 

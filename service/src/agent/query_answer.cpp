@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_executor.h"
 #include "agent/row_noun.h"
 #include "insights/finding.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/query_answer.h"
 #include "agent/query_parser.h"
 #include "agent/question_text.h"

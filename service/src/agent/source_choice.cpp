@@ -4,7 +4,7 @@
 #include <map>
 
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/question_text.h"
 #include "agent/row_noun.h"
 

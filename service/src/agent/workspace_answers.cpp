@@ -2,7 +2,7 @@
 
 #include "agent/answer_bounds.h"
 #include "agent/column_vocabulary.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/row_noun.h"
 #include "core/json_body.h"
 

@@ -4,7 +4,7 @@
 
 #include "agent/answer_text.h"
 #include "agent/chat_turn.h"
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "agent/knowledge_citations.h"
 #include "agent/insight_investigation.h"
 #include "api/api_auth.h"

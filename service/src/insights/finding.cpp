@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "core/figure_format.h"
+
 namespace halvex {
 
 Finding finding_about(const DatasetSource& source, const std::string& rule, const std::string& subject) {
@@ -20,14 +22,7 @@ std::string percent_text(double share) {
     return text;
 }
 
-std::string number_text(double value) {
-    char text[48];
-    if (std::abs(value - std::round(value)) < 1e-9 && std::abs(value) < 1e15)
-        std::snprintf(text, sizeof text, "%.0f", value);
-    else
-        std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
+std::string number_text(double value) { return grouped_number(value); }
 
 std::string row_label(const DatasetSource& source, std::size_t row) {
     for (std::size_t column = 0; column < source.columns.size(); ++column) {

@@ -25,7 +25,7 @@ Finding finding_about(const DatasetSource& source, const std::string& rule, cons
 
 // 12.3% style text of a share from 0 to 1.
 std::string percent_text(double share);
-// A figure as people read it: whole numbers without decimals, others with two.
+// A figure as people read it: grouped, whole numbers without decimals, others with two ("135,391").
 std::string number_text(double value);
 
 // How a row is named in evidence: its identifier column's value (the first text column whose values

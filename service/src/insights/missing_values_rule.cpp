@@ -1,5 +1,7 @@
 #include "insights/insight_rules.h"
 
+#include <set>
+
 namespace halvex {
 
 namespace {
@@ -10,6 +12,21 @@ std::string severity_of(double share) {
     if (share >= 0.2) return "high";
     if (share >= 0.05) return "medium";
     return "low";
+}
+
+// Free text (notes, comments): text cells that mostly differ from each other. Such a column is
+// optional by nature, so its empty cells are worth a note, never an alert.
+bool holds_free_text(const DatasetSource& source, std::size_t column) {
+    std::set<std::string> distinct;
+    std::size_t present = 0;
+    for (const auto& row : source.rows) {
+        const DatasetValue& value = row[column];
+        if (!value.present()) continue;
+        if (value.kind != DatasetValue::Kind::text) return false;
+        ++present;
+        distinct.insert(value.text);
+    }
+    return present > 0 && distinct.size() * 2 > present;
 }
 
 }  // namespace
@@ -26,7 +43,8 @@ void detect_missing_values(const DatasetSource& source, std::vector<Finding>& fi
         std::string counted = std::to_string(empty_rows.size()) + " of " + std::to_string(records);
 
         Finding finding = finding_about(source, "missing_values", name);
-        finding.severity = severity_of(share);
+        bool free_text = holds_free_text(source, column);
+        finding.severity = free_text ? "low" : severity_of(share);
         finding.title = counted + " " + source.name + " records have no " + name;
         finding.description = counted + " stored records of " + source.name + " (" + percent_text(share) + ") have no value in the column \"" +
                               name + "\". Totals and breakdowns by " + name + " leave these records out or show them under a blank.";
@@ -39,7 +57,9 @@ void detect_missing_values(const DatasetSource& source, std::vector<Finding>& fi
         for (std::size_t index = 0; index < empty_rows.size() && index < listed_examples; ++index)
             examples.push_back(row_label(source, empty_rows[index]));
         finding.evidence = {
-            {"whyGenerated", counted + " stored records (" + percent_text(share) + ") have an empty " + name + "; from 5% this is medium, from 20% high."},
+            {"whyGenerated", counted + " stored records (" + percent_text(share) + ") have an empty " + name +
+                                 (free_text ? "; it holds free text, which is often left empty, so this is low."
+                                            : "; from 5% this is medium, from 20% high.")},
             {"rule", "missing_values"}, {"column", name}, {"missingRecords", empty_rows.size()}, {"storedRecords", records},
             {"share", share}, {"examples", examples},
         };

@@ -1,6 +1,6 @@
 #include <cctype>
 
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 #include "knowledge/knowledge_datasets.h"
 #include "portal/html_text.h"
 #include "portal/portal_pages.h"

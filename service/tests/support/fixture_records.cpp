@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 
 namespace halvex::test {
 

@@ -1,4 +1,4 @@
-#include "agent/figure_format.h"
+#include "core/figure_format.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,6 +40,12 @@ std::string grouped_integer(std::int64_t value) {
 }
 
 std::string grouped_number(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+        // Beyond what whole cents can hold: six significant digits, as a scientific figure.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", value);
+        return text;
+    }
     double rounded = std::round(value * 100) / 100;
     if (std::fabs(rounded - std::round(rounded)) < 1e-9) return grouped_integer(static_cast<std::int64_t>(std::llround(rounded)));
     std::int64_t cents = std::llround(std::fabs(rounded) * 100);
