@@ -30,8 +30,6 @@ constexpr std::size_t top_values = 3;
 constexpr std::size_t max_gap_columns = 5;
 constexpr std::size_t max_attention = 5;
 
-std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
-
 bool asks_about_named_sources(const Words& w) {
     return w.has_any({"summarise", "summarize", "summary", "overview", "attention", "profile"}) || w.has_phrase({"stand", "out"}) ||
            w.has_phrase({"investigate", "first"}) || (w.has("changed") && w.has_any({"recently", "lately"})) ||
@@ -87,7 +85,7 @@ std::string measure_line(const DatasetSource& source, const DatasetTable& table,
     query.dataset = source.name;
     if (column) query.measure = Measure::sum, query.measure_column = column;
     std::string name = column ? "Total " + markdown_text(readable_column(source.columns[*column])) : "Number of " + plural_noun(row_noun(source));
-    std::string total = column ? grouped_number(QueryExecutor(table, query).figure().value) : integer(source.rows.size());
+    std::string total = column ? grouped_number(QueryExecutor(table, query).figure().value) : grouped_count(source.rows.size());
     summary.components.push_back({{"type", "metric"}, {"title", name}, {"value", total}, {"description", "All dates, in " + markdown_text(source.name)}});
     std::string line = "- " + name + ": **" + total + "**";
     std::optional<DatePeriod> month = date ? latest_month(source, *date) : std::nullopt;
@@ -113,8 +111,8 @@ std::string category_lines(const DatasetSource& source, const ColumnVocabulary& 
         auto counts = value_counts(source, column);
         std::string values;
         for (std::size_t i = 0; i < counts.size() && i < top_values; ++i)
-            values += (i == 0 ? "" : ", ") + markdown_text(counts[i].value) + " (" + integer(counts[i].records) + ")";
-        lines += "\n- Top " + markdown_text(readable_column(source.columns[column])) + " of " + integer(distinct) + ": " + values + ".";
+            values += (i == 0 ? "" : ", ") + markdown_text(counts[i].value) + " (" + grouped_count(counts[i].records) + ")";
+        lines += "\n- Top " + markdown_text(readable_column(source.columns[column])) + " of " + grouped_count(distinct) + ": " + values + ".";
         ++shown;
     }
     return lines;
@@ -129,12 +127,12 @@ std::string gap_line(const DatasetSource& source) {
     std::string line = empty.empty() ? "- No empty cells." : "- Empty cells:";
     std::stable_sort(empty.begin(), empty.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     for (std::size_t i = 0; i < empty.size() && i < max_gap_columns; ++i)
-        line += std::string(i == 0 ? " " : ", ") + markdown_text(readable_column(source.columns[empty[i].first])) + " " + integer(empty[i].second) +
-                " of " + integer(source.rows.size()) + " (" + percent_text(static_cast<double>(empty[i].second) / static_cast<double>(source.rows.size())) + ")";
-    if (empty.size() > max_gap_columns) line += " and " + integer(empty.size() - max_gap_columns) + " more columns";
+        line += std::string(i == 0 ? " " : ", ") + markdown_text(readable_column(source.columns[empty[i].first])) + " " + grouped_count(empty[i].second) +
+                " of " + grouped_count(source.rows.size()) + " (" + percent_text(static_cast<double>(empty[i].second) / static_cast<double>(source.rows.size())) + ")";
+    if (empty.size() > max_gap_columns) line += " and " + grouped_count(empty.size() - max_gap_columns) + " more columns";
     if (!empty.empty()) line += ".";
     if (source.truncated || source.total_rows > source.rows.size())
-        line += "\n- Only " + integer(source.rows.size()) + " of " + integer(source.total_rows) + " rows are stored, so the figures are partial.";
+        line += "\n- Only " + grouped_count(source.rows.size()) + " of " + grouped_count(source.total_rows) + " rows are stored, so the figures are partial.";
     return line;
 }
 
@@ -176,9 +174,9 @@ SourceSummary summarise(const DatasetSource& source, std::int64_t now_ms, const 
     std::vector<std::size_t> dates = vocabulary.date_columns();
     std::optional<std::size_t> date = dates.empty() ? std::nullopt : std::optional<std::size_t>(dates.front());
     std::string covered = date ? period_covered(source, *date) : "";
-    summary.markdown = "**" + name + "** holds **" + integer(source.rows.size()) + " " + noun + "** with " + integer(source.columns.size()) + " fields" +
+    summary.markdown = "**" + name + "** holds **" + grouped_count(source.rows.size()) + " " + noun + "** with " + grouped_count(source.columns.size()) + " fields" +
                        (covered.empty() ? ", without dates" : ", " + covered) + ".\n";
-    summary.components.push_back({{"type", "metric"}, {"title", "Stored " + noun}, {"value", integer(source.rows.size())}, {"description", name}});
+    summary.components.push_back({{"type", "metric"}, {"title", "Stored " + noun}, {"value", grouped_count(source.rows.size())}, {"description", name}});
     DatasetTable table(source);
     std::vector<std::size_t> measures = measure_columns(source, vocabulary);
     if (measures.empty()) summary.markdown += "\n" + measure_line(source, table, std::nullopt, date, now_ms, summary);

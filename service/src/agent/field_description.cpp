@@ -26,8 +26,6 @@ constexpr std::size_t top_values = 5;
 constexpr std::size_t max_months = 12;
 constexpr double dominant_share = 0.35;
 
-std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
-
 std::string share_text(std::size_t part, std::size_t whole) {
     return whole == 0 ? "0%" : percent_text(static_cast<double>(part) / static_cast<double>(whole));
 }
@@ -100,7 +98,7 @@ std::string describe_dates(const DatasetSource& source, std::size_t column, Anal
     std::vector<std::vector<std::string>> rows;
     nlohmann::json points = nlohmann::json::array();
     for (const GroupFigure& group : months) {
-        rows.push_back({month_label(group.label), integer(group.records)});
+        rows.push_back({month_label(group.label), grouped_count(group.records)});
         points.push_back({{"label", month_label(group.label)}, {"value", group.records}});
     }
     query.grain = TimeGrain::none;
@@ -111,7 +109,7 @@ std::string describe_dates(const DatasetSource& source, std::size_t column, Anal
     return "\n\n- From " + first + " to " + month->label + "." + "\n- " + month->label + ": " + grouped_number(change.now) + " " + noun + " against " +
            grouped_number(change.before) + " in " + month->previous_label +
            (percent_change(change.now, change.before).empty() ? "" : " (" + percent_change(change.now, change.before) + ")") + ".\n\n" +
-           (months.size() == max_months ? "The last " + integer(max_months) + " months:\n\n" : "") + markdown_table({"Month", noun}, rows);
+           (months.size() == max_months ? "The last " + grouped_count(max_months) + " months:\n\n" : "") + markdown_table({"Month", noun}, rows);
 }
 
 std::string describe_text(const DatasetSource& source, std::size_t column, AnalystAnswer& answer) {
@@ -119,12 +117,12 @@ std::string describe_text(const DatasetSource& source, std::size_t column, Analy
     std::size_t present = 0;
     for (const ValueCount& count : counts) present += count.records;
     if (counts.empty()) return "";
-    std::string text = "\n\n- " + integer(counts.size()) + " distinct values.";
+    std::string text = "\n\n- " + grouped_count(counts.size()) + " distinct values.";
     if (counts.size() == present) return text + " Every record has its own value, so it identifies the records rather than grouping them.";
     std::vector<std::vector<std::string>> rows;
     nlohmann::json points = nlohmann::json::array();
     for (std::size_t i = 0; i < counts.size() && i < top_values; ++i) {
-        rows.push_back({counts[i].value, integer(counts[i].records), share_text(counts[i].records, present)});
+        rows.push_back({counts[i].value, grouped_count(counts[i].records), share_text(counts[i].records, present)});
         points.push_back({{"label", counts[i].value}, {"value", counts[i].records}});
     }
     answer.rich_response["components"].push_back({{"type", "chart"}, {"title", "Most frequent values"}, {"data", points}});
@@ -133,7 +131,7 @@ std::string describe_text(const DatasetSource& source, std::size_t column, Analy
                                  ? "**" + markdown_text(counts.front().value) + "** alone holds " + share_text(counts.front().records, present) + " of the values."
                                  : "No single value dominates: the most frequent holds " + share_text(counts.front().records, present) + ".";
     if (counts.back().records == 1 && counts.size() > top_values)
-        stands_out += " " + integer(static_cast<std::size_t>(std::count_if(counts.begin(), counts.end(), [](const ValueCount& c) { return c.records == 1; }))) +
+        stands_out += " " + grouped_count(static_cast<std::size_t>(std::count_if(counts.begin(), counts.end(), [](const ValueCount& c) { return c.records == 1; }))) +
                       " values occur only once.";
     return text + "\n- " + stands_out + "\n\n" + markdown_table({"Value", "Records", "Share"}, rows);
 }
@@ -152,8 +150,8 @@ std::optional<AnalystAnswer> answer_field_description(const std::string& questio
         AnalystAnswer answer;
         answer.rich_response = {{"title", name + " in " + source->name}, {"period", "All dates"}, {"components", nlohmann::json::array()}};
         answer.markdown = "**" + markdown_text(name) + "** in **" + markdown_text(source->name) + "** is a " + kind_name(kind) + " field: " +
-                          integer(source->rows.size() - empty) + " of " + integer(source->rows.size()) + " records have a value" +
-                          (empty == 0 ? ", none is empty." : ", " + integer(empty) + " (" + share_text(empty, source->rows.size()) + ") are empty.");
+                          grouped_count(source->rows.size() - empty) + " of " + grouped_count(source->rows.size()) + " records have a value" +
+                          (empty == 0 ? ", none is empty." : ", " + grouped_count(empty) + " (" + share_text(empty, source->rows.size()) + ") are empty.");
         answer.rich_response["summary"] = answer.markdown;
         if (kind == Kind::number) answer.markdown += describe_numbers(*source, *column, answer);
         else if (kind == Kind::date) answer.markdown += describe_dates(*source, *column, answer);

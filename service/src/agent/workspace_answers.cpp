@@ -19,8 +19,6 @@ const char* add_data_hint =
 constexpr std::size_t listed_characters = 80;
 constexpr std::size_t listed_column_characters = 30;
 
-std::string integer(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
-
 // "order_id, amount and 12 more": the first column names of a source, and how many more it has.
 std::string column_list(const DatasetSource& source) {
     std::string list;
@@ -30,7 +28,7 @@ std::string column_list(const DatasetSource& source) {
         if (listed > 0 && list.size() + name.size() + 2 > listed_characters) break;
         list += (listed == 0 ? "" : ", ") + name;
     }
-    if (listed < source.columns.size()) list += " and " + integer(source.columns.size() - listed) + " more";
+    if (listed < source.columns.size()) list += " and " + grouped_count(source.columns.size() - listed) + " more";
     return list;
 }
 
@@ -64,22 +62,22 @@ AnalystAnswer answer_sources(const OrganisationRecords& records) {
     std::vector<std::vector<std::string>> rows;
     nlohmann::json table_rows = nlohmann::json::array();
     for (const DatasetSource& source : records.sources) {
-        std::string stored = integer(source.rows.size()) + (source.truncated ? " of " + integer(source.total_rows) : "");
+        std::string stored = grouped_count(source.rows.size()) + (source.truncated ? " of " + grouped_count(source.total_rows) : "");
         std::string columns = column_list(source);
         rows.push_back({source.name, source.type, stored, columns, source.last_synced_at});
         table_rows.push_back({{"source", source.name}, {"type", source.type}, {"records", stored}, {"columns", columns}});
         answer.source_names.push_back(source.name);
     }
-    std::string count = integer(records.sources.size());
+    std::string count = grouped_count(records.sources.size());
     answer.markdown = "Your workspace has **" + count + "** data source" + (records.sources.size() == 1 ? "" : "s") + " with **" +
-                      integer(records.stored_rows()) + "** stored records:\n\n" +
+                      grouped_count(records.stored_rows()) + "** stored records:\n\n" +
                       markdown_table({"Source", "Type", "Records", "Columns", "Last synced"}, rows);
     answer.rich_response = {
         {"title", "Data sources"},
         {"period", "Now"},
         {"summary", "Data sources with stored records"},
         {"components", {{{"type", "metric"}, {"title", "Data sources"}, {"value", count}},
-                        {{"type", "metric"}, {"title", "Stored records"}, {"value", integer(records.stored_rows())}},
+                        {{"type", "metric"}, {"title", "Stored records"}, {"value", grouped_count(records.stored_rows())}},
                         {{"type", "table"}, {"title", "Data sources"}, {"columns", {"source", "type", "records", "columns"}}, {"rows", table_rows}}}}};
     return answer;
 }

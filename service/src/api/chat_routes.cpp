@@ -84,7 +84,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& ca
         [&context, user_id = caller.user_id, organisation_id](const nlohmann::json& report) { save_report(context, user_id, organisation_id, report); },
         [&context, user_id = caller.user_id](const std::string& question) { return cited_knowledge_documents(context.knowledge, user_id, question); },
         [&context, organisation_id](const std::string& title) { return insight_titled(context.insights, organisation_id, title); },
-        [&context, user_id = caller.user_id](const std::string& name) { return context.knowledge_texts.text_of(user_id, name); },
+        [&context, user_id = caller.user_id](const std::string& name) { return context.knowledge.text_of(user_id, name); },
     };
 }
 

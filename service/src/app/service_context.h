@@ -1,6 +1,5 @@
 #pragma once
 
-#include "agent/knowledge_text_reader.h"
 #include "agent/last_query_store.h"
 #include <string>
 
@@ -57,7 +56,6 @@ struct ServiceContext {
     DecisionStateStore& decisions;
     const IntegrationSettings& integration_settings;
     LastQueryStore& last_queries;
-    KnowledgeTextReader& knowledge_texts;
     // Guards against abuse by one client: slow hashes, new accounts and verification tokens per
     // client address, and whether the account API may create accounts at all.
     PasswordHashGate& password_hashing;

@@ -62,12 +62,11 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_decisions(m_database),
       m_integration_settings(std::move(integration_settings)),
       m_last_queries(m_database),
-      m_knowledge_texts(m_database, m_data_dir / "knowledge"),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_record_quota, m_memberships, m_collections, m_settings, m_usage,
                 m_usage_settings, m_audit,
                 m_conversations, m_verification, m_registrations, m_insights, m_reports, m_notifications, m_digests,
-                m_knowledge, m_decisions, m_integration_settings, m_last_queries, m_knowledge_texts, m_password_hashing,
+                m_knowledge, m_decisions, m_integration_settings, m_last_queries, m_password_hashing,
                 m_registrations_by_address, m_verification_tokens_by_address, m_route_shares, open_sign_ups} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile,

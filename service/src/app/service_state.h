@@ -56,7 +56,6 @@ private:
     DecisionStateStore m_decisions;
     IntegrationSettings m_integration_settings;
     LastQueryStore m_last_queries;
-    KnowledgeTextReader m_knowledge_texts;
     RouteShares m_route_shares;
     ServiceContext m_context;
 };

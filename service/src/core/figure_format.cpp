@@ -39,6 +39,8 @@ std::string grouped_integer(std::int64_t value) {
     return value < 0 ? "-" + grouped : grouped;
 }
 
+std::string grouped_count(std::size_t value) { return grouped_integer(static_cast<std::int64_t>(value)); }
+
 std::string grouped_number(double value) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
         // Beyond what whole cents can hold: six significant digits, as a scientific figure.

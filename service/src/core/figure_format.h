@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@ namespace halvex {
 
 // 1234567 -> "1,234,567".
 std::string grouped_integer(std::int64_t value);
+// A count, grouped the same way.
+std::string grouped_count(std::size_t value);
 // Whole numbers grouped without decimals, others grouped with two: 1234.5 -> "1,234.50".
 std::string grouped_number(double value);
 // Signed change in percent with one decimal: "+12.5%", "-3.0%"; empty when `before` is 0.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -165,6 +166,24 @@ std::vector<KnowledgeMatch> KnowledgeStore::search(const std::string& user_id, c
     std::stable_sort(matches.begin(), matches.end(), [](const KnowledgeMatch& a, const KnowledgeMatch& b) { return a.matched_terms > b.matched_terms; });
     if (matches.size() > limit) matches.resize(limit);
     return matches;
+}
+
+std::optional<std::string> KnowledgeStore::text_of(const std::string& user_id, const std::string& name, std::size_t max_bytes) {
+    std::string id;
+    {
+        Connection connection = m_database.connect();
+        Statement rows = connection.prepare(
+            "SELECT id FROM knowledge_documents WHERE user_id = ? AND name = ? AND indexing_status = 'completed' ORDER BY seq DESC LIMIT 1");
+        rows.add(user_id).add(name);
+        if (!rows.step()) return std::nullopt;
+        id = rows.text(0);
+    }
+    std::ifstream file(m_folder / id, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes(max_bytes, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(max_bytes));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return extract_knowledge_text(name, bytes);
 }
 
 }  // namespace halvex

@@ -67,6 +67,10 @@ public:
     std::vector<KnowledgeMatch> search(const std::string& user_id, const std::vector<std::string>& terms,
                                        std::size_t min_terms, std::size_t limit);
 
+    // The extracted text of the user's newest indexed document of this name, read from at most the first
+    // `max_bytes` of its file, for quoting the passage an answer relies on; none without such a document.
+    std::optional<std::string> text_of(const std::string& user_id, const std::string& name, std::size_t max_bytes = 256 * 1024);
+
     const KnowledgeLimits& limits() const { return m_limits; }
 
 private:
