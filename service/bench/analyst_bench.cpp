@@ -53,7 +53,7 @@ void answer(benchmark::State& state, const char* question) {
     AnalystWorkspace workspace{[] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
     for (auto _ : state) {
         Quiet quiet;
-        auto result = run_analyst({question, now, true, 6, nullptr}, workspace, quiet);
+        auto result = run_analyst({.question = question, .now_ms = now}, workspace, quiet);
         benchmark::DoNotOptimize(result);
     }
 }
