@@ -17,7 +17,7 @@ include e2e/e2e.mk
 include e2e/desktop.mk
 include e2e/bench.mk
 
-.PHONY: all deps build test check run bench clean
+.PHONY: all deps build test check run bench bench-smoke clean
 all: build
 
 deps:
@@ -29,6 +29,11 @@ build: deps
 # Runs every suite even when one fails, and fails when any did.
 test: deps
 	@$(MAKE) --no-print-directory -k $(TEST_TARGETS)
+
+# Every benchmark once on a small input, so that a benchmark that no longer builds or runs fails the tests.
+TEST_TARGETS += bench-smoke
+bench-smoke:
+	@BENCH_SIZE=small HALVEX_BENCH_RUNS=1 $(MAKE) --no-print-directory $(BENCH_TARGETS)
 
 run: build
 	@scripts/run.sh

@@ -7,11 +7,12 @@
 //    Long Tasks API meanwhile (goal: none over 50 ms).
 import { createServer } from 'node:http'
 import { openDemoPage } from '../lib/demo-page.mjs'
+import { sized } from './bench-size.mjs'
 
-const TOKEN_EVENTS = 50_000
+const TOKEN_EVENTS = sized(50_000, 2_000)
 const EVENTS_PER_WRITE = 200
-const FIRST_EVENT_RUNS = 30
-const STREAM_RUNS = 3
+const FIRST_EVENT_RUNS = sized(30, 3)
+const STREAM_RUNS = sized(3, 1)
 const QUESTION = 'How many orders did we have last month?'
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]

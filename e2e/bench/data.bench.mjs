@@ -10,11 +10,12 @@ import { readFileSync } from 'node:fs'
 import { resolve } from 'node:path'
 import { openDemoPage } from '../lib/demo-page.mjs'
 import { repoRoot, buildDir } from '../lib/paths.mjs'
+import { sized } from './bench-size.mjs'
 
-const ROWS = 100_000
-const RUNS = 5
+const ROWS = sized(100_000, 2_000)
+const RUNS = sized(5, 1)
 const IMPORT_ROWS = 300
-const IMPORT_RUNS = 3
+const IMPORT_RUNS = sized(3, 1)
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 const ms = (value) => `${value.toFixed(1)} ms`

@@ -9,13 +9,14 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench_size.h"
 #include "knowledge/knowledge_store.h"
 #include "storage/migrations.h"
 
 namespace {
 
-constexpr int documents = 100;
-constexpr std::size_t document_bytes = 1024 * 1024;
+const int documents = halvex::bench::sized(100, 4);
+const std::size_t document_bytes = halvex::bench::sized<std::size_t>(1024 * 1024, 64 * 1024);
 const std::vector<std::string> terms = {"harbour", "lantern", "refund", "delivery", "kayak", "invoice"};
 
 std::string word_of(std::mt19937& random) {

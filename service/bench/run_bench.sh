@@ -7,7 +7,7 @@
 # answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
 # of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
 # service.
-# Usage: run_bench.sh <service build folder>
+# Usage: run_bench.sh <service build folder>; BENCH_SIZE=small runs everything once, briefly.
 set -euo pipefail
 build_dir="$1"
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -35,16 +35,23 @@ for key in agent_preferences notification_preferences integrations_config agent_
     -d "{\"userId\":\"$user_id\",\"settingKey\":\"$key\",\"settingValue\":{\"example\":true}}" "$base/api/settings"
 done
 
+wrk_seconds=10
+benchmark_flags=(--benchmark_format=console)
+if [ "${BENCH_SIZE:-}" = small ]; then
+  wrk_seconds=1
+  benchmark_flags+=(--benchmark_min_time=0.01)
+fi
+
 # Prints "<req/s> <p99>" of one wrk run.
 measure() {
-  wrk -t2 -c50 -d10s --latency "$@" > "$work/wrk.txt"
+  wrk -t2 -c50 -d${wrk_seconds}s --latency "$@" > "$work/wrk.txt"
   printf '%s %s\n' "$(awk '/Requests\/sec/ {print $2}' "$work/wrk.txt")" "$(awk '$1 == "99%" {print $2}' "$work/wrk.txt")"
 }
 
 read -r baseline_rps baseline_p99 < <(measure "$base/api/reports")
 read -r settings_rps settings_p99 < <(measure -H "X-Appwrite-JWT: $jwt" "$base/api/settings?userId=$user_id&settingKey=agent_preferences&limit=1")
 
-echo "halvex-service benchmark (wrk, keep-alive, 2 threads x 50 connections, 10 s each)"
+echo "halvex-service benchmark (wrk, keep-alive, 2 threads x 50 connections, $wrk_seconds s each)"
 printf '  baseline  GET /api/reports (routing only)        %10s req/s   p99 %s\n' "$baseline_rps" "$baseline_p99"
 printf '  settings  GET /api/settings?... with a JWT       %10s req/s   p99 %s\n' "$settings_rps" "$settings_p99"
 awk -v s="$settings_rps" -v b="$baseline_rps" 'BEGIN {
@@ -52,15 +59,15 @@ awk -v s="$settings_rps" -v b="$baseline_rps" 'BEGIN {
   printf "  goal >= 3000 req/s for settings reads: %s\n", (s >= 3000 ? "met" : "NOT met")
 }'
 echo
-"$build_dir/bench/password_hash_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
+"$build_dir/bench/password_hash_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 
 echo
 echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
-"$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+"$build_dir/bench/analyst_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|answer|-)'
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"
-"$build_dir/bench/knowledge_search_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
+"$build_dir/bench/knowledge_search_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo
 python3 "$repo/service/bench/answer_bounds_bench.py" "$build_dir/halvex-service" "$deploy"
 echo

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_size.h"
 #include "support/loopback_endpoint.h"
 #include "support/profile_arguments.h"
 #include "support/raw_connection.h"
@@ -29,7 +30,7 @@ using namespace halvex::test;
 
 namespace {
 
-constexpr std::size_t response_bytes = 8 * 1024 * 1024 - 16;
+const std::size_t response_bytes = halvex::bench::sized<std::size_t>(8 * 1024 * 1024, 1024 * 1024) - 16;
 
 // Kilobytes of a /proc/<pid>/status line ("VmRSS", "VmHWM").
 long status_kb(pid_t pid, const std::string& field) {
