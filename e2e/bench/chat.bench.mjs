@@ -83,7 +83,11 @@ async function organisationOf(service, jwt) {
   return (await reply.json()).documents[0].organisation_id
 }
 
-/** The time the page's own fetch takes to read the whole stream, without doing anything with it. */
+/**
+ * The time the page's own fetch takes to read the whole stream, without doing anything with it. It asks
+ * the page's own chat URL, routed to the stream server like the chat's requests: the page's content
+ * policy allows no other origin, and both measurements pass the same route.
+ */
 function rawStreamMs(page, url) {
   return page.evaluate(async (streamUrl) => {
     const started = performance.now()
@@ -136,7 +140,7 @@ try {
   const raw = []
   const chat = []
   for (let run = 0; run < STREAM_RUNS; run++) {
-    raw.push(await rawStreamMs(page, stream.url))
+    raw.push(await rawStreamMs(page, `${service.url}/api/ai/chat`))
     chat.push(await chatStreamRun(page, service.url))
   }
   const rawMs = median(raw)

@@ -105,7 +105,8 @@ try {
   const { page } = run
   // The signed-in app's own origin: the import talks to the service with the page's session.
   await page.goto(`${run.service.url}/#/`)
-  await page.addScriptTag({ content: `${bundle}\nwindow.benchSalesCsv = ${salesCsv.toString()};` })
+  // Evaluated rather than added as a script tag: the page's content policy admits no inline script.
+  await page.evaluate(`${bundle}\nwindow.benchSalesCsv = ${salesCsv.toString()};`)
   const { ours, papa } = await profileRuns(page)
   if (ours[0].rows !== ROWS || papa[0].rows !== ROWS || ours[0].fields !== 12 || papa[0].fields !== 12)
     throw new Error(`the two paths read different tables: ${JSON.stringify([ours[0], papa[0]])}`)
