@@ -259,9 +259,14 @@ def unfiltered_value(datasets, spec):
     return value_of(datasets, dict(spec, where=[]))
 
 
+def wrong_forms(value):
+    """The ways of writing a foreseeable wrong figure that the answer must not hold (grouped as answers group)."""
+    return [form for form in figure_forms(value)["any"] if abs(value) < 1000 or "," in form]
+
+
 def add(datasets, expect, into):
     for spec in expect.get("absent", []):
-        into.absent.append(figure_forms(value_of(datasets, spec))["any"][0])
+        into.absent += wrong_forms(value_of(datasets, spec))
     if "figure" in expect:
         into.become("figure")
         spec = expect["figure"]
@@ -272,7 +277,7 @@ def add(datasets, expect, into):
         into.figures.append(figure)
         other = unfiltered_value(datasets, expect["figure"])
         if other is not None:
-            into.absent.append(figure_forms(other)["any"][0])
+            into.absent += wrong_forms(other)
     elif "percent" in expect:
         into.become("figure")
         into.figures.append(figure_forms(value_of(datasets, expect["percent"]) * 100, percent=True))
