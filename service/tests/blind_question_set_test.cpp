@@ -79,17 +79,25 @@ std::vector<TurnResult> ask_all(const ServiceClient& client, const std::vector<T
     return results;
 }
 
-void print_report(const std::vector<TurnResult>& results) {
+// Whether an environment variable is set to "1".
+bool flag(const char* name) {
+    const char* value = std::getenv(name);
+    return value && std::string(value) == "1";
+}
+
+// Lists the answers that were not correct (all of them when `all`), how each kind of question fared,
+// and the summary line.
+void print_report(const std::vector<TurnResult>& results, bool all) {
     std::map<BlindOutcome, std::size_t> counts;
     std::map<std::string, std::pair<std::size_t, std::size_t>> by_kind;  // correct, asked
-    std::cout << "blind set: answers that were not correct\n";
+    std::cout << (all ? "blind set: every answer\n" : "blind set: answers that were not correct\n");
     for (const auto& result : results) {
         ++counts[result.verdict.outcome];
         for (const auto& kind : result.blind_case->kinds) {
             by_kind[kind].second++;
             if (result.verdict.outcome == BlindOutcome::correct) by_kind[kind].first++;
         }
-        if (result.verdict.outcome == BlindOutcome::correct) continue;
+        if (result.verdict.outcome == BlindOutcome::correct && !all) continue;
         const BlindTurn& turn = result.blind_case->turns[result.turn];
         std::cout << "  [" << outcome_name(result.verdict.outcome) << "] " << result.blind_case->id;
         if (result.blind_case->turns.size() > 1) std::cout << " (turn " << result.turn + 1 << ")";
@@ -103,12 +111,6 @@ void print_report(const std::vector<TurnResult>& results) {
     std::cout << "blind set: " << total << " questions, " << correct << " correct (" << percent.str() << " %), "
               << counts[BlindOutcome::wrong] << " wrong, " << counts[BlindOutcome::asked_back] + counts[BlindOutcome::declined]
               << " asked back or declined" << std::endl;
-}
-
-// Set by the benchmark, which reports the accuracy without failing on wrong answers.
-bool report_only() {
-    const char* value = std::getenv("HALVEX_BLIND_REPORT_ONLY");
-    return value && std::string(value) == "1";
 }
 
 }  // namespace
@@ -135,8 +137,10 @@ TEST_F(BlindQuestionSetTest, AnswersWithoutAWrongFigure) {
     for (const auto& failure : failures) ASSERT_TRUE(failure.empty()) << failure;
 
     std::vector<TurnResult> results = ask_all(client, users, set);
-    print_report(results);
-    if (report_only()) return;
+    // HALVEX_BLIND_SHOW_ALL=1 lists correct answers too; HALVEX_BLIND_REPORT_ONLY=1 (the benchmark's
+    // setting) reports without failing on wrong answers.
+    print_report(results, flag("HALVEX_BLIND_SHOW_ALL"));
+    if (flag("HALVEX_BLIND_REPORT_ONLY")) return;
     for (const auto& result : results)
         EXPECT_NE(result.verdict.outcome, BlindOutcome::wrong)
             << result.blind_case->id << ": " << result.blind_case->turns[result.turn].question << "\n  " << result.verdict.why
