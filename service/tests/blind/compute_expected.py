@@ -310,9 +310,10 @@ def add(datasets, expect, into):
     elif "columns" in expect:
         into.become("text")
         into.mentions += [[header] for header in datasets[expect["columns"]]["headers"]]
-    elif "rows" in expect:
+    elif "rows" in expect:  # any other dataset's row count is the foreseeable wrong figure
         into.become("figure")
         into.figures.append(figure_forms(len(datasets[expect["rows"]]["rows"])))
+        into.absent += [grouped(len(data["rows"]), 0) for name, data in datasets.items() if name != expect["rows"]]
     elif "span" in expect:
         into.become("text")
         name, column = expect["span"]
@@ -323,6 +324,16 @@ def add(datasets, expect, into):
         name, column = expect.get("earliest") or expect.get("latest")
         days = sorted(row[column] for row in datasets[name]["rows"] if row[column])
         into.mentions.append(date_forms(days[0] if "earliest" in expect else days[-1]))
+    elif "names" in expect:  # words the answer must hold, such as the columns it should offer
+        into.become("text")
+        into.mentions += [[name] for name in expect["names"]]
+    elif "dataset_names" in expect:
+        into.become("text")
+        into.mentions += [[name] for name in datasets]
+    elif "column_count" in expect:
+        into.become("figure")
+        into.figures.append(figure_forms(len(datasets[expect["column_count"]]["headers"])))
+        into.absent += [str(len(data["headers"])) for name, data in datasets.items() if name != expect["column_count"]]
     elif "values" in expect:
         into.become("text")
         spec = expect["values"]
