@@ -54,7 +54,7 @@ protected:
     DatasetApi api() const { return DatasetApi(client, user, organisation); }
 };
 
-TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportWithTheRecordsOtherReadersUse) {
+TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportAndAnswersOverAllOfThem) {
     ImportedFile file = sales_file("Regional sales.csv", 20000);
     Reply finished = api().import_whole(file);
     ASSERT_EQ(finished.status, 200) << finished.text;
@@ -84,6 +84,17 @@ TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportWithTheRecordsOtherReader
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["id"], dataset["id"]);
     EXPECT_EQ(list[0]["type"], "csv");
+
+    std::string answer = api().ask("What is the total amount in Regional sales?");
+    EXPECT_NE(answer.find(grouped(total_amount(file))), std::string::npos) << answer;
+    EXPECT_NE(answer.find("20,000"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("based on the first"), std::string::npos) << answer;
+
+    long long north = 0;
+    for (const auto& row : file.rows)
+        if (row[0] == "North") north += row[1].get<long long>();
+    std::string filtered = api().ask("What is the total amount in the North in Regional sales?");
+    EXPECT_NE(filtered.find(grouped(north)), std::string::npos) << filtered;
 }
 
 TEST_F(DatasetImportTest, ListsEverySourceOnceWithItsExactRowCount) {

@@ -39,7 +39,7 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, DatasetStore
     register_onboarding_routes(m_router, context);
     register_notification_routes(m_router, context);
     register_insight_routes(m_router, context);
-    register_chat_routes(m_router, context);
+    register_chat_routes(m_router, context, datasets.kept);
     register_conversation_routes(m_router, context);
     register_report_routes(m_router, context);
     register_knowledge_routes(m_router, context);
