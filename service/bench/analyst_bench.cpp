@@ -5,6 +5,7 @@
 #include <random>
 
 #include "agent/analyst.h"
+#include "bench_size.h"
 #include "agent/date_period.h"
 
 namespace {
@@ -48,8 +49,10 @@ public:
     bool stopped() const override { return false; }
 };
 
+std::size_t bench_rows() { return bench::sized<std::size_t>(100'000, 2'000); }
+
 void answer(benchmark::State& state, const char* question) {
-    static const OrganisationRecords records = orders(100'000);
+    static const OrganisationRecords records = orders(bench_rows());
     AnalystWorkspace workspace{[] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
     for (auto _ : state) {
         Quiet quiet;

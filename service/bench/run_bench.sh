@@ -4,7 +4,9 @@
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and on the blind set (goal: no wrong figure, at least
 # 90% correct), and its time to an answer over 100,000 records
-# (goal <= 300 ms), one knowledge search over 100 documents of 1 MiB against scanning their text,
+# (goal <= 300 ms), a whole file's import through the datasets API against SQLite's bulk insert (goal:
+# ratio <= 3; with the service's peak memory and another request's latency meanwhile), one knowledge
+# search over 100 documents of 1 MiB against scanning their text,
 # answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
 # of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
 # service.
@@ -69,6 +71,8 @@ echo "analyst: blind question set, six datasets of other domains (goal: no wrong
 HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set: [0-9]' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"
+"$build_dir/bench/dataset_import_bench"
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"
 "$build_dir/bench/knowledge_search_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo
