@@ -3,7 +3,7 @@ import { FileText, RefreshCw, Sparkles, TriangleAlert } from 'lucide-react'
 import { useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
-import { downloadText } from '../ui/table-export'
+import { downloadFile } from '../ui/table-export'
 import { ReportCard } from './ReportCard'
 import { ReportViewer } from './ReportViewer'
 import { reportFileName } from './report-records'
@@ -15,7 +15,7 @@ const CREATE_REPORT_QUESTION = agentPrompt('reports.create-with-halvex')
 
 
 function download(report: Report): void {
-  downloadText(reportFileName(report.title), report.content, 'text/markdown;charset=utf-8')
+  downloadFile(reportFileName(report.title), report.content, 'text/markdown;charset=utf-8')
 }
 
 /** Saved reports: list, view as Markdown, download and delete. */

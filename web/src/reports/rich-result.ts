@@ -80,14 +80,14 @@ export function chartBars(component: ReportComponent): ChartBar[] {
   return barLengths(chartPoints(component).slice(0, MAX_CHART_POINTS))
 }
 
-/** A table component's columns and rows as text cells; missing cells read "—". */
-export function tableCells(component: ReportComponent): { columns: string[]; rows: string[][] } {
+/** A table component's columns and rows as text cells; missing cells read `missing` ("—" unless given). */
+export function tableCells(component: ReportComponent, missing = '—'): { columns: string[]; rows: string[][] } {
   const columns = (Array.isArray(component.columns) ? component.columns : []).map((column) => String(column))
   const rows = rowsOf(component).map((row) => {
     const record = isRecord(row) ? row : {}
     return columns.map((column) => {
       const cell = record[column]
-      if (cell === undefined || cell === null || cell === '') return '—'
+      if (cell === undefined || cell === null || cell === '') return missing
       return typeof cell === 'object' ? JSON.stringify(cell) : String(cell)
     })
   })
