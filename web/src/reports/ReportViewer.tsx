@@ -39,6 +39,14 @@ export function ReportViewer({ report, onClose }: { report: Report; onClose: () 
     window.addEventListener('keydown', closeOnEscape)
     return () => window.removeEventListener('keydown', closeOnEscape)
   }, [onClose])
+  // The page title names the printed or saved PDF (the browser's and the desktop window's print dialogs).
+  useEffect(() => {
+    const previous = document.title
+    document.title = report.title
+    return () => {
+      document.title = previous
+    }
+  }, [report.title])
   const downloadXlsx = () => {
     setWriting(true)
     void downloadReportWorkbook(report).finally(() => setWriting(false))
@@ -61,15 +69,15 @@ export function ReportViewer({ report, onClose }: { report: Report; onClose: () 
             <p className="text-xs text-muted-foreground">{reportTime(report)}</p>
           </div>
           <div className="flex shrink-0 flex-wrap gap-1 print:hidden">
-            <Button variant="outline" size="sm" onClick={() => downloadMarkdown(report)}>
+            <Button variant="outline" size="sm" aria-label="Download Markdown" onClick={() => downloadMarkdown(report)}>
               <Download aria-hidden="true" className="size-4" />
               Markdown
             </Button>
-            <Button variant="outline" size="sm" onClick={() => downloadHtml(report)}>
+            <Button variant="outline" size="sm" aria-label="Download HTML" onClick={() => downloadHtml(report)}>
               <FileCode aria-hidden="true" className="size-4" />
               HTML
             </Button>
-            <Button variant="outline" size="sm" disabled={writing} onClick={downloadXlsx}>
+            <Button variant="outline" size="sm" aria-label="Download the report as .xlsx" disabled={writing} onClick={downloadXlsx}>
               <FileSpreadsheet aria-hidden="true" className="size-4" />
               .xlsx
             </Button>
