@@ -48,7 +48,6 @@ int run_host([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     }
     window_options.controlled_by_automation = launch.automation;
     window_options.accelerated_compositing = launch.accelerated_compositing;
-    window_options.print.pdf_file = launch.print_pdf_file;
 #endif
 
     AppContextResult built = build_app_context(std::move(dependencies));

@@ -3,7 +3,6 @@
 
 #include "bridge_channel.h"
 #include "core/bridge.h"
-#include "print_handler.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,8 +16,6 @@ struct MainWindowOptions {
     bool controlled_by_automation = false;
     // Test builds only: composite with the GL compositor, so that benchmarks can compare.
     bool accelerated_compositing = false;
-    // What a print request does (test builds may print straight to a PDF file).
-    PrintOptions print;
 };
 
 class MainWindow {

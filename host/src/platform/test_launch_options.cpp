@@ -31,7 +31,6 @@ std::optional<ScopeEntry> parse_scope_origin(const std::string& origin) {
 TestLaunchOptions parse_test_launch_options(int argc, char** argv) {
     constexpr std::string_view kScopePrefix = "--test-scope=";
     constexpr std::string_view kOpenedUrlsPrefix = "--record-opened-urls=";
-    constexpr std::string_view kPrintPdfPrefix = "--print-to-pdf=";
     TestLaunchOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -44,8 +43,6 @@ TestLaunchOptions parse_test_launch_options(int argc, char** argv) {
             else options.errors.push_back("not an http(s) origin: " + argument);
         } else if (argument.rfind(kOpenedUrlsPrefix, 0) == 0 && argument.size() > kOpenedUrlsPrefix.size()) {
             options.opened_urls_file = argument.substr(kOpenedUrlsPrefix.size());
-        } else if (argument.rfind(kPrintPdfPrefix, 0) == 0 && argument.size() > kPrintPdfPrefix.size()) {
-            options.print_pdf_file = argument.substr(kPrintPdfPrefix.size());
         } else {
             options.errors.push_back("unknown argument: " + argument);
         }

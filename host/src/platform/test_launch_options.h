@@ -20,9 +20,6 @@ struct TestLaunchOptions {
     // "--record-opened-urls=FILE": the external opener appends each URL to FILE instead of
     // launching the system's handler.
     std::string opened_urls_file;
-    // "--print-to-pdf=FILE": a print request prints the page into FILE as PDF instead of showing
-    // the print dialog.
-    std::string print_pdf_file;
     std::vector<std::string> errors;
 };
 
