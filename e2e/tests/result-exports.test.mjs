@@ -70,7 +70,7 @@ test('a monthly question shows a line chart with one point per month, and its ta
   })
 })
 
-test('a report shows its charts in the viewer and downloads as HTML with them inline as SVG and as a workbook', async () => {
+test('a report shows its charts in the viewer, prints alone, and downloads as HTML with them inline as SVG and as a workbook', async () => {
   const { page } = run
   await ask('Create a report from my latest sales data')
   const title = (await page.getByRole('region', { name: 'Structured result' }).getByRole('heading', { level: 3 }).textContent()).trim()
@@ -80,6 +80,15 @@ test('a report shows its charts in the viewer and downloads as HTML with them in
   const viewer = page.getByRole('dialog', { name: title })
   await viewer.locator('figure[data-chart-kind]').first().waitFor()
   const charts = await viewer.locator('figure[data-chart-kind]').count()
+
+  // Printed, the viewer is the whole page: its report and charts, without the app or the buttons.
+  await page.emulateMedia({ media: 'print' })
+  await page.locator('nav[aria-label="Main"]').waitFor({ state: 'hidden' })
+  await viewer.getByRole('button', { name: 'Print or save as PDF' }).waitFor({ state: 'hidden' })
+  assert.equal(await viewer.locator('figure[data-chart-kind]').first().isVisible(), true)
+  assert.equal(await viewer.getByRole('heading', { name: title, level: 1 }).isVisible(), true)
+  await page.emulateMedia({ media: 'screen' })
+  await page.locator('nav[aria-label="Main"]').waitFor()
 
   const html = await downloaded(page, () => viewer.getByRole('button', { name: 'Download HTML' }).click())
   assert.match(html.name, /^[a-z0-9-]+\.html$/)
