@@ -52,6 +52,21 @@ test('a monthly question shows a line chart with one point per month, and its ta
   await line.press('Home')
   await chart.getByRole('status').filter({ hasText: `${rows[0][0]}: ${rows[0][1]}` }).waitFor()
 
+  // In the narrow layout the chart is redrawn to its place, every point still on it.
+  const viewport = page.viewportSize()
+  await page.setViewportSize({ width: 390, height: 800 })
+  await page.waitForFunction(() => {
+    const svg = document.querySelector('figure[data-chart-kind="line"] svg')
+    return svg !== null && Number(svg.getAttribute('width')) <= svg.parentElement.clientWidth && svg.parentElement.clientWidth < 390
+  })
+  const inside = await chart.locator('svg').evaluate((svg) => {
+    const width = Number(svg.getAttribute('width'))
+    return [...svg.querySelectorAll('circle')].every((circle) => Number(circle.getAttribute('cx')) <= width)
+  })
+  assert.equal(inside, true)
+  assert.equal(await chart.getByTestId('chart-point').count(), rows.length)
+  await page.setViewportSize(viewport)
+
   const header = await answerTable.locator('thead th').allTextContents()
   // The answer's table is its only one; the panel leaves out the table the answer already shows.
   assert.equal(await page.getByRole('button', { name: 'Download .xlsx' }).count(), 1)
