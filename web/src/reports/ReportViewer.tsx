@@ -1,4 +1,3 @@
-import './report-print.css'
 import { Download, FileCode, FileSpreadsheet, Printer, X } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { createPortal } from 'react-dom'

@@ -1,4 +1,3 @@
-import './charts.css'
 import { useMemo } from 'react'
 import { barLengths, chooseChart } from './chart-choice'
 import { ChartTable } from './ChartTable'
