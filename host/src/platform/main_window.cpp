@@ -6,6 +6,7 @@
 #include "core/host_log.h"
 #include "injected_scripts.h"
 #include "navigation_guard.h"
+#include "print_handler.h"
 #include "window_icon.h"
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,7 @@ MainWindow::MainWindow(WebKitWebContext* context, Bridge& bridge, MainWindowOpti
     g_object_unref(content_manager);
 
     install_navigation_guard(m_web_view, bridge);
+    install_print_handler(m_web_view);
     g_signal_connect(m_web_view, "close", G_CALLBACK(on_web_view_close), m_window);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));

@@ -1,4 +1,5 @@
-import { Download, Eye, Trash2 } from 'lucide-react'
+import { Download, Eye, FileSpreadsheet, Trash2 } from 'lucide-react'
+import { useState } from 'react'
 import { Button } from '../ui/Button'
 import { Card } from '../ui/Card'
 import { Spinner } from '../ui/Spinner'
@@ -12,10 +13,16 @@ interface ReportCardProps {
   deleting: boolean
   onView: () => void
   onDownload: () => void
+  onDownloadXlsx: () => Promise<void>
   onDelete: () => void
 }
 
-export function ReportCard({ report, deleting, onView, onDownload, onDelete }: ReportCardProps) {
+export function ReportCard({ report, deleting, onView, onDownload, onDownloadXlsx, onDelete }: ReportCardProps) {
+  const [writing, setWriting] = useState(false)
+  const downloadXlsx = () => {
+    setWriting(true)
+    void onDownloadXlsx().finally(() => setWriting(false))
+  }
   return (
     <Card role="article" aria-label={report.title} className="flex flex-col gap-2 p-4">
       <div className="flex items-start justify-between gap-2">
@@ -32,6 +39,9 @@ export function ReportCard({ report, deleting, onView, onDownload, onDelete }: R
           </Button>
           <Button variant="ghost" size="icon" className={ICON_BUTTON} title="Download Markdown" aria-label="Download Markdown" onClick={onDownload}>
             <Download aria-hidden="true" className="size-4" />
+          </Button>
+          <Button variant="ghost" size="icon" className={ICON_BUTTON} title="Download .xlsx" aria-label="Download .xlsx" disabled={writing} onClick={downloadXlsx}>
+            <FileSpreadsheet aria-hidden="true" className="size-4" />
           </Button>
           <Button variant="ghost" size="icon" className={ICON_BUTTON} title="Delete report" aria-label="Delete report" disabled={deleting} onClick={onDelete}>
             {deleting ? <Spinner /> : <Trash2 aria-hidden="true" className="size-4" />}

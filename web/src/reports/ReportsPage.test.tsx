@@ -87,4 +87,22 @@ describe('reports page', () => {
     fireEvent.keyDown(window, { key: 'Escape' })
     expect(screen.queryByRole('dialog')).toBeNull()
   })
+
+  it('draws the report’s charts in the viewer where they stand and prints from it', async () => {
+    const months = ['January 2026', 'February 2026', 'March 2026'].map((label, index) => ({ label, value: index + 1 }))
+    const body = { summary: 'Orders grew.', components: [{ type: 'chart', title: 'Orders by month', data: months }, { type: 'text', title: 'After the chart', content: 'x' }] }
+    reportsWorkspace([{ $id: 'r1', title: 'Monthly orders', report_json: JSON.stringify(body), created_at: '2026-02-01T00:00:00Z' }])
+    const print = vi.spyOn(window, 'print').mockImplementation(() => undefined)
+    openPage()
+    fireEvent.click(within(await screen.findByRole('article', { name: 'Monthly orders' })).getByRole('button', { name: 'View report' }))
+    const viewer = screen.getByRole('dialog', { name: 'Monthly orders' })
+    const chart = within(viewer).getByRole('figure')
+    expect(chart).toHaveAttribute('data-chart-kind', 'line')
+    expect(within(chart).getAllByTestId('chart-point')).toHaveLength(3)
+    const after = within(viewer).getByRole('heading', { name: 'After the chart' })
+    expect(chart.compareDocumentPosition(after) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy()
+    expect(within(viewer).getByText('Orders grew.').compareDocumentPosition(chart) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy()
+    fireEvent.click(within(viewer).getByRole('button', { name: 'Print or save as PDF' }))
+    expect(print).toHaveBeenCalledTimes(1)
+  })
 })

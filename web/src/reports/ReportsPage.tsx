@@ -3,10 +3,9 @@ import { FileText, RefreshCw, Sparkles, TriangleAlert } from 'lucide-react'
 import { useCallback, useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
-import { downloadText } from '../ui/table-export'
 import { ReportCard } from './ReportCard'
 import { ReportViewer } from './ReportViewer'
-import { reportFileName } from './report-records'
+import { downloadMarkdown, downloadReportWorkbook } from './report-downloads'
 import type { Report } from './report-types'
 import { deleteReport, loadReports } from './reports-api'
 import { agentPrompt } from '../conversations/agent-prompts'
@@ -14,11 +13,7 @@ import { agentPrompt } from '../conversations/agent-prompts'
 const CREATE_REPORT_QUESTION = agentPrompt('reports.create-with-halvex')
 
 
-function download(report: Report): void {
-  downloadText(reportFileName(report.title), report.content, 'text/markdown;charset=utf-8')
-}
-
-/** Saved reports: list, view as Markdown, download and delete. */
+/** Saved reports: list, view with their charts, download (Markdown, HTML, .xlsx), print and delete. */
 export function ReportsPage() {
   const navigate = useNavigate()
   const [reports, setReports] = useState<Report[]>([])
@@ -42,6 +37,7 @@ export function ReportsPage() {
     void request()
   }, [request])
 
+  const closeViewer = useCallback(() => setViewing(null), [])
   const load = () => {
     setLoading(true)
     setError('')
@@ -108,12 +104,13 @@ export function ReportsPage() {
             report={report}
             deleting={deleting.has(report)}
             onView={() => setViewing(report)}
-            onDownload={() => download(report)}
+            onDownload={() => downloadMarkdown(report)}
+            onDownloadXlsx={() => downloadReportWorkbook(report)}
             onDelete={() => void remove(report)}
           />
         ))}
       </div>
-      {viewing && <ReportViewer report={viewing} onClose={() => setViewing(null)} onDownload={() => download(viewing)} />}
+      {viewing && <ReportViewer report={viewing} onClose={closeViewer} />}
     </div>
   )
 }

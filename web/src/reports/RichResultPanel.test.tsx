@@ -1,4 +1,5 @@
-import { fireEvent, render, screen, within } from '@testing-library/react'
+import { read, utils } from '@e965/xlsx'
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest'
 import { RichResultPanel } from './RichResultPanel'
 
@@ -33,8 +34,30 @@ describe('RichResultPanel', () => {
     fireEvent.click(within(table).getByText('Copy'))
     const copied = String(writeText.mock.calls[0][0])
     expect(copied.split('\n')).toHaveLength(9)
-    expect(copied.split('\n')[1]).toBe('R0\t0\t—')
+    expect(copied.split('\n')[1]).toBe('R0\t0\t')
     expect(screen.getByText('280')).toBeInTheDocument()
+  })
+
+  it('downloads a table as an .xlsx workbook with its header, numbers as numbers and missing cells empty', async () => {
+    const created: Blob[] = []
+    const names: string[] = []
+    vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => `blob:test/${created.push(blob as Blob)}`)
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined)
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download)
+    })
+    render(<RichResultPanel result={{ components: [{ type: 'table', title: 'By region', columns: ['region', 'amount', 'comment'], rows: [...rows, { region: '=cmd', amount: '-1,500.25' }] }] }} />)
+    fireEvent.click(within(screen.getByLabelText('By region')).getByRole('button', { name: 'Download .xlsx' }))
+    await waitFor(() => expect(created).toHaveLength(1))
+    expect(names).toEqual(['by-region.xlsx'])
+    expect(created[0].type).toBe('application/vnd.openxmlformats-officedocument.spreadsheetml.sheet')
+    const book = read(new Uint8Array(await created[0].arrayBuffer()), { type: 'array' })
+    const values = utils.sheet_to_json<unknown[]>(book.Sheets['By region'], { header: 1, defval: null })
+    expect(values).toHaveLength(10)
+    expect(values[0]).toEqual(['region', 'amount', 'comment'])
+    expect(values[2]).toEqual(['R1', 10, null])
+    expect(values[9]).toEqual(['=cmd', -1500.25, null])
+    vi.restoreAllMocks()
   })
 
   it('renders nothing for a result without groups to show', () => {

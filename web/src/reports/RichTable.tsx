@@ -8,13 +8,15 @@ export function RichTable({ table }: { table: ReportComponent }) {
   const [expanded, setExpanded] = useState(false)
   const title = displayText(table.title) || 'Records'
   const { columns, rows } = tableCells(table)
+  // Exports leave missing cells empty instead of the dash the panel shows.
+  const exported = () => ({ columns, rows: tableCells(table, '').rows })
   const shown = expanded ? rows : rows.slice(0, TABLE_PREVIEW_ROWS)
   const hidden = rows.length - TABLE_PREVIEW_ROWS
   return (
     <section className="space-y-2 rounded-lg border border-border p-3" aria-label={title}>
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h4 className="text-sm font-medium">{title}</h4>
-        <TableActions table={() => ({ columns, rows })} title={title} />
+        <TableActions table={exported} title={title} />
       </div>
       <div className="overflow-x-auto">
         <table className="w-full border-collapse text-left text-xs">

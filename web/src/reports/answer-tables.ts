@@ -1,3 +1,4 @@
+import type { TableData } from '../ui/table-export'
 import { tableCells } from './rich-result'
 import type { ReportComponent } from './report-types'
 
@@ -16,15 +17,26 @@ function coversColumns(header: readonly string[], columns: readonly string[]): b
   return columns.every((column) => names.has(column.toLowerCase()))
 }
 
-/** The header cells of every table in a Markdown text: the rows directly above a delimiter row. */
-export function markdownTableHeaders(markdown: string): string[][] {
+/** Every table in a Markdown text: the row directly above a delimiter row is its header, the rows with a bar below it its body. */
+export function markdownTables(markdown: string): TableData[] {
   const lines = markdown.split('\n')
-  const headers: string[][] = []
+  const tables: TableData[] = []
   for (let index = 1; index < lines.length; index += 1) {
     const header = lines[index - 1]
-    if (header.includes('|') && DELIMITER_ROW.test(lines[index].trim())) headers.push(rowCells(header))
+    if (!header.includes('|') || !DELIMITER_ROW.test(lines[index].trim())) continue
+    const rows: string[][] = []
+    while (index + 1 < lines.length && lines[index + 1].includes('|')) {
+      index += 1
+      rows.push(rowCells(lines[index]))
+    }
+    tables.push({ columns: rowCells(header), rows })
   }
-  return headers
+  return tables
+}
+
+/** The header cells of every table in a Markdown text. */
+export function markdownTableHeaders(markdown: string): string[][] {
+  return markdownTables(markdown).map((table) => [...table.columns])
 }
 
 /** Whether the answer's Markdown already shows a table with all the columns of this table component. */

@@ -1,5 +1,5 @@
 import { isRecord } from '../core/json-record'
-import { displayText, firstPresent } from './report-types'
+import { displayText, firstPresent, type ReportSection, type StructuredResult } from './report-types'
 
 const MAX_TABLE_ROWS = 100
 const MAX_LIST_ENTRIES = 20
@@ -68,17 +68,24 @@ function listSection(heading: string, entries: unknown, keys: readonly string[])
   return [heading, ...entries.slice(0, MAX_LIST_ENTRIES).map((entry) => `- ${listEntry(entry, keys)}`), '']
 }
 
-/**
- * A saved report body as Markdown: a title and period, the summary, each metric, note and table
- * (charts have no text form), then key insights and recommended next steps. A text body that is not
- * JSON is taken as Markdown already.
- */
-export function reportToMarkdown(body: unknown, fallbackTitle: string, fallbackPeriod: string): string {
+/** The report body as an object when it is one (JSON text parsed); undefined for Markdown text and anything else. */
+export function structuredBody(body: unknown): StructuredResult | undefined {
   const parsed = parseBody(body)
-  if ('markdown' in parsed) return parsed.markdown
+  return 'value' in parsed && isRecord(parsed.value) ? parsed.value : undefined
+}
+
+/**
+ * A saved report body as sections in order: Markdown for the title and period, the summary, each
+ * metric, note and table, the key insights and recommended next steps, with each chart as a section
+ * of its own where it stands. A text body that is not JSON is taken as Markdown already.
+ */
+export function reportSections(body: unknown, fallbackTitle: string, fallbackPeriod: string): ReportSection[] {
+  const parsed = parseBody(body)
+  if ('markdown' in parsed) return [{ kind: 'markdown', text: parsed.markdown }]
   const report = parsed.value
-  if (!isRecord(report)) return 'No report content was saved.'
-  const lines: string[] = [
+  if (!isRecord(report)) return [{ kind: 'markdown', text: 'No report content was saved.' }]
+  const sections: ReportSection[] = []
+  let lines: string[] = [
     `# ${displayText(report.title) || fallbackTitle}`,
     '',
     `_${displayText(report.period) || fallbackPeriod}_`,
@@ -87,9 +94,34 @@ export function reportToMarkdown(body: unknown, fallbackTitle: string, fallbackP
   const summary = displayText(report.summary)
   if (summary) lines.push(summary, '')
   if (Array.isArray(report.components)) {
-    for (const component of report.components) if (isRecord(component)) lines.push(...componentLines(component))
+    for (const component of report.components) {
+      if (!isRecord(component)) continue
+      if (component.type === 'chart') {
+        sections.push({ kind: 'markdown', text: lines.join('\n') }, { kind: 'chart', chart: component })
+        lines = []
+      } else {
+        lines.push(...componentLines(component))
+      }
+    }
   }
   lines.push(...listSection('## Key insights', report.insights, ['title', 'description']))
   lines.push(...listSection('## Recommended next steps', report.recommendations, ['text', 'title']))
-  return lines.join('\n').trim()
+  sections.push({ kind: 'markdown', text: lines.join('\n') })
+  return sections
+    .map((section) => (section.kind === 'markdown' ? { ...section, text: section.text.trim() } : section))
+    .filter((section) => section.kind === 'chart' || section.text !== '')
+}
+
+/**
+ * A saved report body as Markdown: a title and period, the summary, each metric, note and table
+ * (charts have no text form), then key insights and recommended next steps. A text body that is not
+ * JSON is taken as Markdown already.
+ */
+export function reportToMarkdown(body: unknown, fallbackTitle: string, fallbackPeriod: string): string {
+  return sectionsMarkdown(reportSections(body, fallbackTitle, fallbackPeriod))
+}
+
+/** The Markdown sections joined as one text; charts have no text form. */
+export function sectionsMarkdown(sections: readonly ReportSection[]): string {
+  return sections.flatMap((section) => (section.kind === 'markdown' ? [section.text] : [])).join('\n\n')
 }

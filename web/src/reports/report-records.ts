@@ -1,6 +1,6 @@
 import { isRecord } from '../core/json-record'
 import { fileNameFromTitle } from '../ui/file-name'
-import { reportToMarkdown } from './report-markdown'
+import { reportSections, sectionsMarkdown, structuredBody } from './report-markdown'
 import { displayText, firstPresent, type Report } from './report-types'
 
 /** A listed report document as the page holds it. */
@@ -8,11 +8,14 @@ export function reportFromDocument(document: Record<string, unknown>, now: () =>
   const period = displayText(document.period)
   const title = displayText(document.title) || 'Halvex report'
   const body = firstPresent(document, ['report_json', 'reportJson']) ?? document
+  const sections = reportSections(body, title, period)
   return {
     id: displayText(firstPresent(document, ['$id', 'id'])),
     title,
     period,
-    content: reportToMarkdown(body, title, period),
+    content: sectionsMarkdown(sections),
+    sections,
+    body: structuredBody(body),
     createdAt: displayText(firstPresent(document, ['created_at', 'createdAt', '$createdAt'])) || now(),
   }
 }
@@ -24,6 +27,7 @@ export function reportFromLegacy(entry: Record<string, unknown>): Report {
     title: displayText(entry.title) || 'Halvex report',
     period: displayText(entry.period),
     content: displayText(entry.content),
+    sections: [{ kind: 'markdown', text: displayText(entry.content) }],
     createdAt: displayText(entry.createdAt),
     legacy: true,
   }
@@ -59,9 +63,9 @@ export function mergeReports(documents: unknown[], legacyEntries: unknown[]): Re
   return [...listed, ...legacy].sort((a, b) => timeOf(b) - timeOf(a))
 }
 
-/** The file name of a report's download: the title as a lower-case slug, "report" when none is left. */
-export function reportFileName(title: string): string {
-  return fileNameFromTitle(title, 'report', 'md')
+/** The file name of a report's download: the title as a lower-case slug, "report" when none is left, and the extension ("md" unless given). */
+export function reportFileName(title: string, extension = 'md'): string {
+  return fileNameFromTitle(title, 'report', extension)
 }
 
 const EXCERPT_LENGTH = 220

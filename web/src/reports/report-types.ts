@@ -24,6 +24,9 @@ export interface StructuredResult {
   [key: string]: unknown
 }
 
+/** A part of a report as the viewer shows it, in order: Markdown text, or a chart drawn from its component. */
+export type ReportSection = { kind: 'markdown'; text: string } | { kind: 'chart'; chart: ReportComponent }
+
 /** A report as the Reports page holds it. */
 export interface Report {
   id: string
@@ -31,6 +34,10 @@ export interface Report {
   period: string
   /** Markdown. */
   content: string
+  /** What the viewer shows, in order: the Markdown in parts, with the charts where they stand. */
+  sections: ReportSection[]
+  /** The structured result the report was saved as; absent for a report saved as Markdown. */
+  body?: StructuredResult
   createdAt: string
   /** An entry of the older settings-based store. */
   legacy?: boolean

@@ -1,12 +1,11 @@
 import { isRecord } from '../core/json-record'
+import { barLengths, chartPoints, MAX_CHART_POINTS, type ChartBar } from './chart-choice'
 import { displayText, firstPresent, type ReportComponent, type StructuredResult } from './report-types'
 
 const MAX_METRICS = 8
 const MAX_NOTES = 4
-export const MAX_CHART_POINTS = 12
 export const TABLE_PREVIEW_ROWS = 5
 const RAW_TABLE_ROWS = 50
-const MIN_BAR_PERCENT = 2
 
 /** Column names of the file import's raw-record tables. */
 const RAW_COLUMNS = new Set(['headers', 'total rows', 'stored rows', 'record key', 'record_key', 'raw_data', 'note', 'label', 'data type'])
@@ -21,12 +20,6 @@ export interface RichGroups {
   tables: ReportComponent[]
 }
 
-export interface ChartBar {
-  label: string
-  value: number
-  /** Length in percent of the longest bar, at least 2. */
-  percent: number
-}
 
 function componentsOf(result: StructuredResult): ReportComponent[] {
   return Array.isArray(result.components) ? result.components.filter(isRecord) : []
@@ -82,33 +75,19 @@ export function hasRichContent(groups: RichGroups): boolean {
   return groups.metrics.length + groups.notes.length + groups.charts.length + groups.tables.length > 0
 }
 
-function pointNumber(point: Record<string, unknown>): number {
-  const value = Number(firstPresent(point, ['value', 'count', 'y']))
-  return Number.isFinite(value) ? value : 0
-}
-
 /** The first 12 points of a chart as bars scaled to the largest shown value. */
 export function chartBars(component: ReportComponent): ChartBar[] {
-  const points = pointsOf(component).slice(0, MAX_CHART_POINTS)
-  const bars = points.map((point, index) => {
-    const record = isRecord(point) ? point : {}
-    return {
-      label: displayText(firstPresent(record, ['label', 'name', 'x', 'date'])) || `Item ${index + 1}`,
-      value: pointNumber(record),
-    }
-  })
-  const largest = Math.max(1, ...bars.map((bar) => bar.value))
-  return bars.map((bar) => ({ ...bar, percent: Math.max(MIN_BAR_PERCENT, (bar.value / largest) * 100) }))
+  return barLengths(chartPoints(component).slice(0, MAX_CHART_POINTS))
 }
 
-/** A table component's columns and rows as text cells; missing cells read "—". */
-export function tableCells(component: ReportComponent): { columns: string[]; rows: string[][] } {
+/** A table component's columns and rows as text cells; missing cells read `missing` ("—" unless given). */
+export function tableCells(component: ReportComponent, missing = '—'): { columns: string[]; rows: string[][] } {
   const columns = (Array.isArray(component.columns) ? component.columns : []).map((column) => String(column))
   const rows = rowsOf(component).map((row) => {
     const record = isRecord(row) ? row : {}
     return columns.map((column) => {
       const cell = record[column]
-      if (cell === undefined || cell === null || cell === '') return '—'
+      if (cell === undefined || cell === null || cell === '') return missing
       return typeof cell === 'object' ? JSON.stringify(cell) : String(cell)
     })
   })
