@@ -107,7 +107,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
       else settings.push({ user_id: body.userId, organisation_id: body.organisationId, setting_key: body.settingKey, setting_value: value })
       return jsonResponse({ document: { setting_value: value } })
     }
-    const body = method === 'POST' ? (JSON.parse(String(init?.body)) as Record<string, unknown>) : {}
+    const body = method === 'POST' && init?.body ? (JSON.parse(String(init.body)) as Record<string, unknown>) : {}
     if (path === '/agent/knowledge' && method === 'POST') {
       knowledgeRequests.push(body)
       return state.restRoute(path, body, method) ?? jsonResponse(state.knowledgeAnswer)
