@@ -58,7 +58,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     /** Refuses a document write with this message when it gives one. */
     refuseDocument: (_data: Document): string | undefined => undefined,
     /** Answers REST calls the fake does not know itself (POST bodies decoded); undefined gives 404. */
-    restRoute: (_path: string, _body: Record<string, unknown>, _method: string): Response | Promise<Response> | undefined => undefined,
+    restRoute: (_path: string, _body: Record<string, unknown>, _method: string): Response | Promise<Response | undefined> | undefined => undefined,
   }
   let created = 0
 
@@ -82,7 +82,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     return jsonResponse(document, 201)
   }
 
-  function restApi(url: URL, init: RequestInit | undefined): Response | Promise<Response> {
+  async function restApi(url: URL, init: RequestInit | undefined): Promise<Response> {
     const path = url.pathname.slice(new URL(API_URL).pathname.length)
     const method = init?.method ?? 'GET'
     if (path === '/settings' && method === 'GET') {
@@ -110,9 +110,9 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     const body = method === 'POST' && init?.body ? (JSON.parse(String(init.body)) as Record<string, unknown>) : {}
     if (path === '/agent/knowledge' && method === 'POST') {
       knowledgeRequests.push(body)
-      return state.restRoute(path, body, method) ?? jsonResponse(state.knowledgeAnswer)
+      return (await state.restRoute(path, body, method)) ?? jsonResponse(state.knowledgeAnswer)
     }
-    return state.restRoute(path, body, method) ?? jsonResponse({ error: 'Not found' }, 404)
+    return (await state.restRoute(path, body, method)) ?? jsonResponse({ error: 'Not found' }, 404)
   }
 
   const calls = stubPageFetch((target, init) => {
