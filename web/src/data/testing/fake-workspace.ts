@@ -68,8 +68,10 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     if (!match || match[1] === 'user_organisations') return undefined
     const collection = (collections[match[1]] ??= [])
     if ((init?.method ?? 'GET') === 'GET') {
-      const documents = applyQueries(collection, queriesOf(url))
-      return jsonResponse({ total: documents.length, documents })
+      const queries = queriesOf(url)
+      // As Appwrite does, `total` counts every match, not only the page returned.
+      const total = applyQueries(collection, queries.filter((query) => query.method !== 'limit')).length
+      return jsonResponse({ total, documents: applyQueries(collection, queries) })
     }
     const failure = documentWriteFailures.shift()
     if (failure) return jsonResponse({ message: failure.message, code: failure.status, type: 'fake' }, failure.status)
