@@ -7,7 +7,12 @@ class NoWorker extends Error {}
 
 function startWorker(): Worker {
   if (typeof Worker === 'undefined') throw new NoWorker()
-  return new Worker(new URL('./file-rows.worker.ts', import.meta.url), { type: 'module' })
+  try {
+    return new Worker(new URL('./file-rows.worker.ts', import.meta.url), { type: 'module' })
+  } catch {
+    // A page whose origin may not start workers (some embedded schemes) reads on its own thread.
+    throw new NoWorker()
+  }
 }
 
 /**
