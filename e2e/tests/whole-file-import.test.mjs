@@ -145,6 +145,9 @@ test('a server without whole-file imports gets the first 300 rows, and the chat 
   await page.route('**/api/datasets/imports', (route) =>
     route.request().method() === 'POST' ? route.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"Not found"}' }) : route.fallback(),
   )
+  const workers = []
+  const onWorker = (worker) => workers.push(worker.url())
+  page.on('worker', onWorker)
   try {
     await page.goto(`${run.service.url}/#/`)
     await page.getByRole('button', { name: 'New Chat' }).click()
@@ -154,7 +157,10 @@ test('a server without whole-file imports gets the first 300 rows, and the chat 
     await staged().getByRole('button', { name: 'Import' }).click()
     await page.getByText('Imported partial_orders — 300 of 400 rows, 5 fields · Analytics.').first().waitFor()
     await page.getByText('Imported the first 300 rows: this server keeps only part of a file.').first().waitFor()
+    // The file was read off the page's thread.
+    assert.ok(workers.some((url) => /file-rows\.worker/.test(url)), JSON.stringify(workers))
   } finally {
+    page.off('worker', onWorker)
     await page.unroute('**/api/datasets/imports')
   }
 })

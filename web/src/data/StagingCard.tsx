@@ -1,6 +1,7 @@
 import { FileSpreadsheet, FileText, X } from 'lucide-react'
 import { Button } from '../ui/Button'
 import { Card } from '../ui/Card'
+import { isImportableFileName } from './file-kinds'
 import { ImportProgressBar } from './ImportProgressBar'
 import type { StagedImport } from './staging'
 import { replaceableFiles, stagingTitle } from './staging'
@@ -32,7 +33,10 @@ export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, on
   const profiled = staged.files.find((entry) => entry.profile)?.profile
   const fieldNames = profiled?.fields.map((field) => field.name) ?? []
   const replaceable = replaceableFiles(staged)
-  const cannotImport = staged.busy || (!staged.analytics && !staged.knowledge)
+  /** A spreadsheet still being read has neither a profile nor an error yet. */
+  const isReading = (entry: StagedImport['files'][number]) => isImportableFileName(entry.file.name) && !entry.profile && !entry.error
+  const reading = staged.files.some(isReading)
+  const cannotImport = staged.busy || reading || (!staged.analytics && !staged.knowledge)
   return (
     <Card className="space-y-3 p-4" aria-label="Staged files" role="region">
       <div>
@@ -46,7 +50,7 @@ export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, on
             {entry.profile ? <FileSpreadsheet className="size-4" aria-hidden /> : <FileText className="size-4" aria-hidden />}
             <span className="font-medium">{entry.file.name}</span>
             <span className="text-muted-foreground">
-              {entry.profile ? `${entry.profile.rowCount} rows · ${entry.profile.fields.length} fields` : 'document'}
+              {entry.profile ? `${entry.profile.rowCount} rows · ${entry.profile.fields.length} fields` : isReading(entry) ? 'reading…' : 'document'}
             </span>
             {entry.error && <span className="text-destructive">{entry.error}</span>}
             <Button variant="ghost" size="icon" className="ml-auto size-7" title="Remove" aria-label="Remove" disabled={staged.busy} onClick={() => onRemoveFile(index)}>
