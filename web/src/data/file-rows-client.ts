@@ -1,6 +1,7 @@
 import type { DatasetProfile } from './dataset-profile'
 import { profileFileStreaming, readFileRowBatches } from './file-rows'
 import type { FileRowsReply, FileRowsRequest } from './file-rows-messages'
+import type { UserFile } from './tabular-file'
 
 /** Raised when no background reader could be started; the work then runs on the page's thread. */
 class NoWorker extends Error {}
@@ -46,6 +47,9 @@ function inWorker<T>(request: FileRowsRequest, onReply: (reply: FileRowsReply, w
   })
 }
 
+/** The file as a worker receives it: a File keeps its name through the message. */
+const asFile = (file: UserFile): File => (file instanceof File ? file : new File([file], file.name))
+
 async function orOnThisThread<T>(background: () => Promise<T>, here: () => Promise<T>): Promise<T> {
   try {
     return await background()
@@ -56,9 +60,9 @@ async function orOnThisThread<T>(background: () => Promise<T>, here: () => Promi
 }
 
 /** Profiles a spreadsheet in a background reader (on the page's thread where none can run). */
-export function profileInBackground(file: File): Promise<DatasetProfile> {
+export function profileInBackground(file: UserFile): Promise<DatasetProfile> {
   return orOnThisThread(
-    () => inWorker<DatasetProfile>({ type: 'profile', file }, (reply) => (reply.type === 'profile' ? reply.profile : undefined)),
+    () => inWorker<DatasetProfile>({ type: 'profile', file: asFile(file) }, (reply) => (reply.type === 'profile' ? reply.profile : undefined)),
     () => profileFileStreaming(file),
   )
 }
@@ -68,10 +72,10 @@ export function profileInBackground(file: File): Promise<DatasetProfile> {
  * `columns` texts; the next batch is read only once `onBatch` has finished with the last. Returns
  * the number of rows read. A failure of `onBatch` stops the reader and is raised.
  */
-export function readRowsInBackground(file: File, columns: number, batchSize: number, onBatch: (rows: string[][]) => Promise<void>): Promise<number> {
+export function readRowsInBackground(file: UserFile, columns: number, batchSize: number, onBatch: (rows: string[][]) => Promise<void>): Promise<number> {
   return orOnThisThread(
     () =>
-      inWorker<number>({ type: 'rows', file, columns, batchSize }, async (reply, worker) => {
+      inWorker<number>({ type: 'rows', file: asFile(file), columns, batchSize }, async (reply, worker) => {
         if (reply.type === 'end') return reply.rows
         if (reply.type !== 'batch') return undefined
         await onBatch(reply.rows)
