@@ -61,8 +61,9 @@ function heapSampler(cdp) {
   let running = true
   const loop = (async () => {
     while (running) {
-      const { usedSize } = await cdp.send('Runtime.getHeapUsage')
-      peak = Math.max(peak, usedSize)
+      const usage = await cdp.send('Runtime.getHeapUsage').catch(() => undefined)
+      if (!usage) break
+      peak = Math.max(peak, usage.usedSize)
       await new Promise((resolve) => setTimeout(resolve, 100))
     }
   })()
@@ -79,13 +80,14 @@ await writeCsv(csvPath, ROWS)
 const baseline = sqliteImport(csvPath, folder)
 
 const run = await openDemoPage()
+let stopSampling = async () => 0
 try {
   const { page } = run
   page.setDefaultTimeout(IMPORT_TIMEOUT_MS)
   const cdp = await page.context().newCDPSession(page)
   await page.goto(`${run.service.url}/#/data`)
   await page.getByRole('listitem', { name: 'sales_orders', exact: true }).waitFor()
-  const stopSampling = heapSampler(cdp)
+  stopSampling = heapSampler(cdp)
 
   const started = performance.now()
   await page.locator('[data-testid="data-file-chooser"]').setInputFiles(csvPath)
@@ -93,8 +95,11 @@ try {
   await staged.getByText(`${ROWS} rows · 12 fields`).waitFor()
   const profiled = performance.now()
   await staged.getByRole('button', { name: 'Import' }).click()
-  await page.getByText(`Imported ${NAME} — ${ROWS} of ${ROWS} rows, 12 fields`).first().waitFor()
+  const whole = page.getByText(`Imported ${NAME} — ${ROWS} of ${ROWS} rows, 12 fields`)
+  const partial = page.getByText('Imported the first 300 rows: this server keeps only part of a file.')
+  await whole.or(partial).first().waitFor()
   const finished = performance.now()
+  if ((await whole.count()) === 0) throw new Error('halvex-service kept only the first 300 rows: it has no import of whole files')
   const heapPeak = await stopSampling()
 
   const total = finished - started
@@ -105,6 +110,7 @@ try {
   )
   console.log(`peak JS heap of the page's main thread during the import: ${mb(heapPeak)}; halvex-service peak RSS: ${mb(peakRss(run.service.pid))}`)
 } finally {
+  await stopSampling()
   await run.close()
   rmSync(folder, { recursive: true, force: true })
 }
