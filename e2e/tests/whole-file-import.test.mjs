@@ -44,6 +44,8 @@ async function datasetsOfOrganisation() {
   const page = run.page
   const listed = page.waitForRequest((request) => /\/api\/datasets\?organisationId=/.test(request.url()))
   await page.goto(`${run.service.url}/#/data`)
+  // A fresh load, also when the Data page was already shown.
+  await page.reload()
   const organisationId = new URL((await listed).url()).searchParams.get('organisationId')
   const jwt = await run.session.jwt()
   const get = async (path) => {
@@ -104,17 +106,31 @@ test('importing a file of the same name asks to replace it; Replace keeps one so
 test('a reload during an import leaves either the old or the new dataset, never a mix', async () => {
   const page = run.page
   const third = ordersCsv(50_000, 'C')
-  await stageInNewChat(third.text)
-  await staged().getByRole('button', { name: `Replace ${NAME}` }).click()
-  const bar = page.getByRole('progressbar', { name: `Rows of ${FILE} imported` })
-  await page.waitForFunction(() => Number(document.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? 0) > 0)
-  assert.equal(await bar.count(), 1)
-  await page.reload()
+  // The first batch reaches the service; the second is held in the browser until the page reloads.
+  let batches = 0
+  let held
+  const heldNow = new Promise((resolve) => (held = resolve))
+  await page.route('**/api/datasets/imports/*/rows', (route) => {
+    batches += 1
+    if (batches === 1) return route.continue()
+    held(route)
+    return undefined
+  })
+  try {
+    await stageInNewChat(third.text)
+    await staged().getByRole('button', { name: `Replace ${NAME}` }).click()
+    const secondBatch = await heldNow
+    await page.getByRole('progressbar', { name: `Rows of ${FILE} imported` }).and(page.locator('[aria-valuenow="5000"]')).waitFor()
+    await page.reload()
+    await secondBatch.abort().catch(() => undefined)
+  } finally {
+    await page.unroute('**/api/datasets/imports/*/rows')
+  }
   const { dataset, preview } = await datasetsOfOrganisation()
-  const version = dataset.rows === 20_000 ? 'B' : 'C'
-  assert.ok([20_000, 50_000].includes(dataset.rows), `rows ${dataset.rows}`)
-  assert.equal(preview.totalRows, dataset.rows)
-  assert.ok(preview.rows.every((row) => row[4] === version), `preview of ${dataset.rows} rows mixes versions`)
+  // The import never finished: the source is still the whole of the old file.
+  assert.equal(dataset.rows, 20_000)
+  assert.equal(preview.totalRows, 20_000)
+  assert.ok(preview.rows.every((row) => row[4] === 'B'), 'the preview mixes the two files')
 })
 
 test('a source is deleted after a confirmation naming its size, and the action log shows its import, replacement and deletion', async () => {
