@@ -55,8 +55,9 @@ const cellText = (value: unknown): string => (value === undefined || value === n
 
 /**
  * Reads a file's data rows in batches of at most `batchSize`, each row as the texts of its first
- * `columns` cells (a short row filled with empty texts), and waits for `send` of each batch before
- * reading on. Returns the number of rows read.
+ * `columns` cells (a short row filled with empty texts). While `send` works on one batch the next
+ * is read, and it is handed over only once `send` has finished: at most one batch waits beside the
+ * one being sent. Returns the number of rows read; a failing `send` stops the reading.
  */
 export async function readFileRowBatches(
   file: UserFile,
@@ -66,21 +67,26 @@ export async function readFileRowBatches(
 ): Promise<number> {
   let batch: string[][] = []
   let total = 0
+  let sending: Promise<void> = Promise.resolve()
+  const handOver = async (rows: string[][]) => {
+    await sending
+    total += rows.length
+    sending = send(rows)
+    // Seen as handled now; the failure itself is raised by the next await of `sending`.
+    sending.catch(() => undefined)
+  }
   for await (const { rows } of headedRows(file)) {
     for (const row of rows) {
       const cells = new Array<string>(columns)
       for (let column = 0; column < columns; column += 1) cells[column] = cellText(row[column])
       batch.push(cells)
       if (batch.length === batchSize) {
-        total += batch.length
-        await send(batch)
+        await handOver(batch)
         batch = []
       }
     }
   }
-  if (batch.length > 0) {
-    total += batch.length
-    await send(batch)
-  }
+  if (batch.length > 0) await handOver(batch)
+  await sending
   return total
 }
