@@ -1,7 +1,9 @@
 // Time from a question to the analyst's finished answer (the moment the first answer token can be
-// sent) over one dataset of 100,000 records, for a few kinds of question.
+// sent) over one dataset of 100,000 records (HALVEX_BENCH_ROWS sets another number), for a few kinds
+// of question.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "agent/analyst.h"
@@ -48,8 +50,14 @@ public:
     bool stopped() const override { return false; }
 };
 
+std::size_t bench_rows() {
+    const char* set = std::getenv("HALVEX_BENCH_ROWS");
+    std::size_t rows = set ? std::strtoull(set, nullptr, 10) : 0;
+    return rows > 0 ? rows : 100'000;
+}
+
 void answer(benchmark::State& state, const char* question) {
-    static const OrganisationRecords records = orders(100'000);
+    static const OrganisationRecords records = orders(bench_rows());
     AnalystWorkspace workspace{[] { return records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
     for (auto _ : state) {
         Quiet quiet;

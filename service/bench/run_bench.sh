@@ -3,7 +3,9 @@
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and its time to an answer over 100,000 records
-# (goal <= 300 ms), one knowledge search over 100 documents of 1 MiB against scanning their text,
+# (goal <= 300 ms), a whole file's import through the datasets API against SQLite's bulk insert (goal:
+# ratio <= 3; with the service's peak memory and another request's latency meanwhile), one knowledge
+# search over 100 documents of 1 MiB against scanning their text,
 # answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
 # of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
 # service.
@@ -59,6 +61,8 @@ echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"
+"$build_dir/bench/dataset_import_bench"
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"
 "$build_dir/bench/knowledge_search_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo

@@ -74,7 +74,7 @@ int serve(const Options& options, const DeployProfile& profile, ServiceState& st
     if (!port) return fail(port.error().message);
     std::optional<PortalSite> portal;
     if (*portal_place) portal.emplace(state.context(), **portal_place);
-    dispatcher = std::make_unique<RequestDispatcher>(state.context(), allowed_origins(options, *port),
+    dispatcher = std::make_unique<RequestDispatcher>(state.context(), state.datasets(), allowed_origins(options, *port),
                                                      StaticSite(options.static_dir, site_security_headers(profile)), std::move(portal));
 
     std::thread signal_waiter([&server, stop_signals] {

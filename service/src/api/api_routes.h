@@ -5,6 +5,8 @@
 
 namespace halvex {
 
+class KeptDatasets;
+
 // The REST API under /api, one registration per area.
 void register_settings_routes(Router& router, const ServiceContext& context);
 void register_usage_routes(Router& router, const ServiceContext& context);
@@ -12,7 +14,8 @@ void register_audit_routes(Router& router, const ServiceContext& context);
 void register_onboarding_routes(Router& router, const ServiceContext& context);
 void register_notification_routes(Router& router, const ServiceContext& context);
 void register_insight_routes(Router& router, const ServiceContext& context);
-void register_chat_routes(Router& router, const ServiceContext& context);
+// The analyst reads the organisation's kept files as well as its records.
+void register_chat_routes(Router& router, const ServiceContext& context, const KeptDatasets& kept);
 void register_conversation_routes(Router& router, const ServiceContext& context);
 void register_report_routes(Router& router, const ServiceContext& context);
 void register_knowledge_routes(Router& router, const ServiceContext& context);

@@ -8,6 +8,7 @@
 #include "agent/knowledge_citations.h"
 #include "agent/insight_investigation.h"
 #include "api/api_auth.h"
+#include "datasets/kept_sources.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
 #include "api/route_share.h"
@@ -71,11 +72,13 @@ void save_report(const ServiceContext& context, const std::string& user_id, cons
     record_service_action(context.audit, user_id, organisation_id, "report.saved", saved.title, "Saved the report \"" + saved.title + "\".");
 }
 
-AnalystWorkspace workspace_of(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id) {
+AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets& kept, const ApiCaller& caller, const std::string& organisation_id) {
     return {
-        [&context, user_id = caller.user_id, organisation_id] {
+        [&context, &kept, user_id = caller.user_id, organisation_id] {
             if (organisation_id.empty()) return OrganisationRecords{};
-            return read_organisation_records(context.documents, context.settings, user_id, organisation_id);
+            OrganisationRecords records = read_organisation_records(context.documents, context.settings, user_id, organisation_id);
+            load_kept_rows(records, kept, organisation_id);
+            return records;
         },
         [&context, caller, organisation_id] { return organisation_setting(context, caller, organisation_id, "workspace_context"); },
         [&context, organisation_id] {
@@ -105,7 +108,7 @@ std::string question_share_text(std::int64_t max_tokens, const UsageSettings& se
            " of the monthly allowance), and this one takes " + grouped_integer(question_tokens) + " before it is answered. Please shorten it.";
 }
 
-void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+void ask(const ServiceContext& context, const KeptDatasets& kept, const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
     std::string question = text_member(body, "message");
     if (question.find_first_not_of(" \t\r\n") == std::string::npos) return reply_api_error(response, 400, "message is required.");
     if (question.size() > max_question_bytes) return reply_api_error(response, 400, "message is too long (at most 20,000 bytes).");
@@ -142,7 +145,7 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
         return response.set_json(400, {{"error", question_share_text(turn.max_tokens, context.usage_settings, estimated_tokens(question))},
                                        {"code", "QUESTION_TOO_LARGE"}});
 
-    AnalystWorkspace workspace = workspace_of(context, caller, turn.organisation_id);
+    AnalystWorkspace workspace = workspace_of(context, kept, caller, turn.organisation_id);
     response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {
         stream_chat_turn(turn, workspace, {context.conversations, context.usage, context.last_queries}, AgentPace{}, writer);
     });
@@ -152,11 +155,11 @@ void ask(const ServiceContext& context, const ApiCaller& caller, const nlohmann:
 
 }  // namespace
 
-void register_chat_routes(Router& router, const ServiceContext& context) {
+void register_chat_routes(Router& router, const ServiceContext& context, const KeptDatasets& kept) {
     router.add("POST", "/api/ai/chat",
                authenticated_with_body(context, within_share(context.route_shares.answers,
-                                                             [&context](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
-                                                                 ask(context, caller, body, response);
+                                                             [&context, &kept](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
+                                                                 ask(context, kept, caller, body, response);
                                                              })));
 }
 

@@ -1,4 +1,5 @@
 #include "app/deploy_profile.h"
+#include "app/kept_row_setting.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,14 @@ Result<StoredRecordLimits> stored_record_limits(const DeployProfile& profile) {
     if (!megabytes) return megabytes.error();
     limits.max_records = *records;
     limits.max_bytes = *megabytes * 1024 * 1024;
+    return limits;
+}
+
+Result<KeptRowLimits> kept_row_limits(const DeployProfile& profile) {
+    KeptRowLimits limits;
+    auto rows = positive_setting(profile, "KEPT_ROWS_PER_ORGANISATION", limits.rows_per_organisation, 1'000'000'000);
+    if (!rows) return rows.error();
+    limits.rows_per_organisation = *rows;
     return limits;
 }
 

@@ -28,7 +28,7 @@ Error status_error(int status) {
 
 }  // namespace
 
-RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std::string> allowed_origins, StaticSite site,
+RequestDispatcher::RequestDispatcher(const ServiceContext& context, DatasetStores& datasets, std::set<std::string> allowed_origins, StaticSite site,
                                      std::optional<PortalSite> portal)
     : m_context(context), m_cors(std::move(allowed_origins)), m_site(std::move(site)), m_portal(std::move(portal)) {
     register_account_routes(m_router, context);
@@ -39,12 +39,13 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, std::set<std
     register_onboarding_routes(m_router, context);
     register_notification_routes(m_router, context);
     register_insight_routes(m_router, context);
-    register_chat_routes(m_router, context);
+    register_chat_routes(m_router, context, datasets.kept);
     register_conversation_routes(m_router, context);
     register_report_routes(m_router, context);
     register_knowledge_routes(m_router, context);
     register_decision_routes(m_router, context);
     register_integration_routes(m_router, context);
+    register_dataset_routes(m_router, context, datasets);
     register_verification_routes(m_router, context.verification, context.verification_tokens_by_address);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "api/dataset_routes.h"
 #include "app/service_context.h"
 #include "http/cors_policy.h"
 #include "http/router.h"
@@ -17,7 +18,7 @@ namespace halvex {
 // bodies in each area's own shape. With a portal, its path is the portal's instead of the web deployment's.
 class RequestDispatcher {
 public:
-    RequestDispatcher(const ServiceContext& context, std::set<std::string> allowed_origins, StaticSite site,
+    RequestDispatcher(const ServiceContext& context, DatasetStores& datasets, std::set<std::string> allowed_origins, StaticSite site,
                       std::optional<PortalSite> portal = std::nullopt);
 
     void handle(HttpRequest& request, HttpResponse& response, int rejected_status) const;

@@ -1,8 +1,10 @@
 #include "app/service_state.h"
 
 #include <chrono>
+#include <limits>
 #include <system_error>
 
+#include "app/kept_row_setting.h"
 #include "storage/database_error.h"
 #include "storage/install_key.h"
 #include "storage/migrations.h"
@@ -32,7 +34,7 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 
 ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                            std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                           UsageSettings usage_settings, StoredRecordLimits record_limits)
+                           UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
       m_signer(install_key),
@@ -42,6 +44,8 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_sign_in_limiter(sign_in_failures_per_email, sign_in_failures_per_address, sign_in_window),
       m_documents(m_database),
       m_record_quota(m_database, record_limits),
+      m_kept_datasets(m_database),
+      m_dataset_imports(m_kept_datasets, m_record_quota, kept_row_limits),
       m_memberships(m_database),
       m_collections(m_memberships),
       m_settings(m_database),
@@ -83,11 +87,15 @@ Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::
     if (!usage_settings) return usage_settings.error();
     auto record_limits = stored_record_limits(profile);
     if (!record_limits) return record_limits.error();
+    auto kept_rows = kept_row_limits(profile);
+    if (!kept_rows) return kept_rows.error();
     try {
         std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *limits, *key, open_sign_ups,
-                                                             *integration_settings, *usage_settings, *record_limits));
+                                                             *integration_settings, *usage_settings, *record_limits, *kept_rows));
         migrate(state->m_database);
         state->m_conversations.settle_unfinished();
+        // Nobody can go on with an import across a restart: its rows are dropped.
+        state->m_dataset_imports.drop_unfinished(std::numeric_limits<std::int64_t>::max());
         return state;
     } catch (const DatabaseError& error) {
         return internal_error(std::string("cannot use the database in ") + data_dir.string() + ": " + error.what());

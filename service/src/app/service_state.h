@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "api/dataset_routes.h"
 #include "app/deploy_profile.h"
 #include "app/service_context.h"
 #include "core/result.h"
@@ -20,12 +21,13 @@ public:
                                                       bool open_sign_ups = false);
 
     ServiceContext& context() { return m_context; }
+    DatasetStores& datasets() { return m_datasets; }
     const std::filesystem::path& data_dir() const { return m_data_dir; }
 
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                  std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                 UsageSettings usage_settings, StoredRecordLimits record_limits);
+                 UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -36,6 +38,8 @@ private:
     SignInLimiter m_sign_in_limiter;
     DocumentStore m_documents;
     StoredRecordQuota m_record_quota;
+    KeptDatasets m_kept_datasets;
+    DatasetImports m_dataset_imports;
     Memberships m_memberships;
     CollectionRegistry m_collections;
     SettingsStore m_settings;
@@ -58,6 +62,8 @@ private:
     LastQueryStore m_last_queries;
     RouteShares m_route_shares;
     ServiceContext m_context;
+    RouteShare m_dataset_import_share{{2, 8}, "dataset imports", std::chrono::seconds(2)};
+    DatasetStores m_datasets{m_kept_datasets, m_dataset_imports, m_dataset_import_share};
 };
 
 }  // namespace halvex

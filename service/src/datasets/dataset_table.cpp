@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <stdexcept>
 
-#include "agent/question_words.h"
+#include "datasets/record_layout.h"
+#include "datasets/sql_value.h"
 
 namespace halvex {
+
+static_assert(DatasetTable::columns_per_part == RecordLayout::columns_per_part, "a question's copy and a kept table share one layout");
 
 namespace {
 
@@ -48,17 +50,6 @@ SqlValue column_value(sqlite3_stmt* statement, int column) {
     }
 }
 
-SqlValue typed_value(const DatasetValue& value) {
-    switch (value.kind) {
-        case DatasetValue::Kind::number: return value.number;
-        case DatasetValue::Kind::date: return value.date_ms;
-        case DatasetValue::Kind::text: return value.text;
-        default: return nullptr;
-    }
-}
-
-std::string part_name(std::size_t part) { return part == 0 ? "records" : "records_" + std::to_string(part); }
-
 }  // namespace
 
 double sql_number(const SqlValue& value) {
@@ -81,17 +72,12 @@ DatasetTable::DatasetTable(const DatasetSource& source) {
         sqlite3_close(m_db);
         throw std::runtime_error("cannot open an in-memory database");
     }
-    std::size_t parts = std::max<std::size_t>(1, (source.columns.size() + columns_per_part - 1) / columns_per_part);
+    std::size_t columns = source.columns.size();
+    std::size_t parts = RecordLayout::parts(columns);
     std::vector<std::unique_ptr<Prepared>> inserts;
     for (std::size_t part = 0; part < parts; ++part) {
-        std::string create = "CREATE TABLE " + part_name(part) + " (row_id INTEGER PRIMARY KEY";
-        std::string insert = "INSERT INTO " + part_name(part) + " VALUES (?";
-        for (std::size_t column = part * columns_per_part; column < source.columns.size() && column < (part + 1) * columns_per_part; ++column) {
-            create += ", " + typed(column) + ", " + lowered(column) + " TEXT, " + original(column) + " TEXT";
-            insert += ", ?, ?, ?";
-        }
-        execute(create + ")");
-        inserts.push_back(std::make_unique<Prepared>(m_db, insert + ")"));
+        execute(RecordLayout::create_sql("records", part, columns));
+        inserts.push_back(std::make_unique<Prepared>(m_db, RecordLayout::insert_sql("records", part, columns)));
     }
     execute("BEGIN");
     for (std::size_t row = 0; row < source.rows.size(); ++row) {
@@ -100,27 +86,16 @@ DatasetTable::DatasetTable(const DatasetSource& source) {
             Prepared& statement = *inserts[part];
             sqlite3_reset(statement.get());
             statement.bind(1, static_cast<std::int64_t>(row));
-            for (std::size_t column = part * columns_per_part; column < source.columns.size() && column < (part + 1) * columns_per_part; ++column) {
-                int at = 2 + static_cast<int>(column - part * columns_per_part) * 3;
-                const DatasetValue& value = values[column];
-                statement.bind(at, typed_value(value));
-                statement.bind(at + 1, value.present() ? SqlValue(lower_case(value.text)) : SqlValue(nullptr));
-                statement.bind(at + 2, value.present() ? SqlValue(value.text) : SqlValue(nullptr));
-            }
+            int at = 2;
+            for (std::size_t column = RecordLayout::first_column(part); column < RecordLayout::end_column(part, columns); ++column)
+                for (const SqlValue& value : record_cell_values(values[column])) statement.bind(at++, value);
             if (sqlite3_step(statement.get()) != SQLITE_DONE) throw std::runtime_error(std::string("dataset load failed: ") + sqlite3_errmsg(m_db));
         }
     }
     execute("COMMIT");
 }
 
-std::string DatasetTable::from(const std::vector<std::size_t>& columns) {
-    std::set<std::size_t> parts;
-    for (std::size_t column : columns)
-        if (column >= columns_per_part) parts.insert(column / columns_per_part);
-    std::string text = part_name(0);
-    for (std::size_t part : parts) text += " JOIN " + part_name(part) + " USING (row_id)";
-    return text;
-}
+std::string DatasetTable::from(const std::vector<std::size_t>& columns) { return RecordLayout::from("records", columns); }
 
 DatasetTable::~DatasetTable() { sqlite3_close(m_db); }
 

@@ -254,6 +254,40 @@ const std::vector<std::string> migrations = {
     R"sql(
     ALTER TABLE audit_entries ADD COLUMN written_by TEXT NOT NULL DEFAULT 'client';
     )sql",
+    // 15: whole imported files kept as tables of their own (kept_rows_<seq>), the imports still
+    // arriving in batches, and the datasets they became
+    R"sql(
+    CREATE TABLE dataset_imports (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        id TEXT NOT NULL UNIQUE,
+        organisation_id TEXT NOT NULL,
+        user_id TEXT NOT NULL,
+        dataset_id TEXT NOT NULL,
+        replaces INTEGER NOT NULL,
+        name TEXT NOT NULL,
+        type TEXT NOT NULL,
+        columns_json TEXT NOT NULL,
+        total_rows INTEGER NOT NULL,
+        rows_received INTEGER NOT NULL DEFAULT 0,
+        ai_feed_enabled INTEGER NOT NULL,
+        push_to_knowledge INTEGER NOT NULL,
+        table_name TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        updated_at INTEGER NOT NULL
+    );
+    CREATE INDEX dataset_imports_by_organisation ON dataset_imports(organisation_id);
+    CREATE TABLE kept_datasets (
+        organisation_id TEXT NOT NULL,
+        dataset_id TEXT NOT NULL,
+        name TEXT NOT NULL,
+        type TEXT NOT NULL,
+        columns_json TEXT NOT NULL,
+        row_count INTEGER NOT NULL,
+        table_name TEXT NOT NULL,
+        imported_at INTEGER NOT NULL,
+        PRIMARY KEY (organisation_id, dataset_id)
+    );
+    )sql",
 };
 
 }  // namespace
