@@ -13,3 +13,11 @@ BENCH_TARGETS += bench-data
 
 bench-data: build-service build-e2e-web
 	BUILD_DIR=$(BUILD_DIR) node $(CURDIR)/e2e/bench/data.bench.mjs
+
+# Benchmark of importing a whole file: a 1,000,000 x 12 CSV through the browser into halvex-service,
+# next to sqlite3's own .import of the same file; the page's peak heap and the service's peak RSS.
+.PHONY: bench-import
+BENCH_TARGETS += bench-import
+
+bench-import: build-service build-e2e-web
+	BUILD_DIR=$(BUILD_DIR) node $(CURDIR)/e2e/bench/import.bench.mjs

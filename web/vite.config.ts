@@ -19,6 +19,8 @@ export default defineConfig({
     __DEPLOY_SETTINGS__: JSON.stringify(settings),
     __BUILD_TIME__: JSON.stringify(new Date().toISOString()),
   },
+  // Module workers, so that the file reader loads the workbook reader only for spreadsheets.
+  worker: { format: 'es' },
   build: {
     outDir,
     emptyOutDir: true,

@@ -46,6 +46,7 @@ export async function startService({ seedDemo: withDemo = false, openSignUps = f
   return {
     url,
     dataDir,
+    pid: child.pid,
     demo,
     log: () => output,
     async stop() {

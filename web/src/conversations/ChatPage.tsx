@@ -109,7 +109,8 @@ export function ChatPage() {
                     staged={staging.staged}
                     onRemoveFile={staging.removeFile}
                     onChoiceChange={staging.setChoice}
-                    onImport={() => void staging.runImport()}
+                    onImport={(replace) => void staging.runImport(replace)}
+                    onCancelImport={staging.cancelImport}
                     onAskWithoutSaving={staging.askWithoutSaving}
                   />
                 )

@@ -99,6 +99,8 @@ describe('apiRequest', () => {
     [401, {}, 'Request failed (401)', undefined],
     [429, { message: 'Slow down', code: 'RATE_LIMITED' }, 'Slow down', 'RATE_LIMITED'],
     [400, { error: 'Unknown key', message: 'ignored', code: 'BAD_KEY' }, 'Unknown key', 'BAD_KEY'],
+    [413, { error: 'dataset_storage_full', message: 'Your workspace is full.' }, 'Your workspace is full.', 'dataset_storage_full'],
+    [400, { error: 'bad_columns' }, 'bad_columns', undefined],
     [502, '', 'Request failed (502)', undefined],
     [500, '<html>oops</html>', 'Request failed (500)', undefined],
   ])('raises ApiError for status %i with body %j', async (status, body, message, code) => {

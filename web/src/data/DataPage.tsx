@@ -2,7 +2,8 @@ import { Database, RefreshCw, Search, UploadCloud } from 'lucide-react'
 import { useCallback, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Button } from '../ui/Button'
-import { DataSourceRow } from './DataSourceRow'
+import { DataSourceRow, type SourceRowActions } from './DataSourceRow'
+import { ImportProgressBar } from './ImportProgressBar'
 import { FileDropZone } from './FileDropZone'
 import { listDataSources } from './data-sources'
 import { askAboutSourceQuestion, dataChatPath, dataTabs, visibleSources, withKnowledgeDocuments, type DataTab } from './data-page-rules'
@@ -13,6 +14,8 @@ import { listKnowledgeDatasets } from './knowledge-datasets'
 import { usePageLoad } from './page-load'
 import { PageHeading } from './PageHeading'
 import { pendingFiles } from './pending-files'
+import { SourcePreview } from './SourcePreview'
+import { useSourceActions, type OpenPreview } from './useSourceActions'
 
 const TILES: { tab: DataTab; title: string; hint: string }[] = [
   { tab: 'files', title: 'Files', hint: 'Spreadsheets & documents' },
@@ -49,6 +52,19 @@ export function DataPage() {
     'Failed to load your data sources',
     setError,
   )
+
+  const manage = useSourceActions(reload)
+
+  const actionsOf = (source: DataSource): SourceRowActions | undefined =>
+    source.dataset
+      ? {
+          busy: manage.busyId !== '' || manage.progress !== null,
+          previewShown: manage.preview?.sourceId === source.id,
+          onPreview: () => void manage.togglePreview(source),
+          onDelete: () => void manage.remove(source),
+          ...(source.category === 'file' ? { onReplace: (file: File) => void manage.replace(source, file) } : {}),
+        }
+      : undefined
 
   const openChat = (files: File[], question?: string) => {
     if (files.length > 0) pendingFiles.set(files)
@@ -139,10 +155,18 @@ export function DataPage() {
           />
         </label>
       </div>
+      {manage.progress && <ImportProgressBar progress={manage.progress} onCancel={manage.cancel} />}
+      {manage.notice && (
+        <p role={manage.notice.error ? 'alert' : 'status'} className={`text-sm ${manage.notice.error ? 'text-destructive' : ''}`}>
+          {manage.notice.text}
+        </p>
+      )}
       {rows.length > 0 && (
         <ul className="divide-y divide-border rounded-xl border border-border">
           {rows.map((source) => (
-            <DataSourceRow key={source.id} source={source} onAsk={() => openChat([], askAboutSourceQuestion(source.name))} />
+            <DataSourceRow key={source.id} source={source} onAsk={() => openChat([], askAboutSourceQuestion(source.name))} actions={actionsOf(source)}>
+              {manage.preview?.sourceId === source.id && <PreviewSlot name={source.name} open={manage.preview} />}
+            </DataSourceRow>
           ))}
         </ul>
       )}
@@ -155,4 +179,10 @@ export function DataPage() {
       )}
     </div>
   )
+}
+
+function PreviewSlot({ name, open }: { name: string; open: OpenPreview }) {
+  if (open.error) return <p className="text-sm text-destructive" role="alert">{open.error}</p>
+  if (!open.preview) return <p className="text-sm text-muted-foreground">Loading preview…</p>
+  return <SourcePreview name={name} preview={open.preview} />
 }

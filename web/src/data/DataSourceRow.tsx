@@ -1,4 +1,5 @@
 import { CheckCircle2, Clock, Database, ExternalLink, FileText, Plug, TriangleAlert, type LucideIcon } from 'lucide-react'
+import { useRef, type ReactNode } from 'react'
 import { portalUrl } from '../shell/portal'
 import { Button } from '../ui/Button'
 import { sourceDetailLine } from './data-page-rules'
@@ -18,8 +19,52 @@ function portalLink(source: DataSource): string {
   return portalUrl(source.integrationId ? `${path}/${encodeURIComponent(source.integrationId)}` : path)
 }
 
-/** One source of the Data page with its badges, details, status and links. */
-export function DataSourceRow({ source, onAsk }: { source: DataSource; onAsk: () => void }) {
+/** What can be done with a source the service keeps as a dataset. */
+export interface SourceRowActions {
+  busy: boolean
+  previewShown: boolean
+  onPreview(): void
+  onDelete(): void
+  /** Files only: a new file replaces the source. */
+  onReplace?(file: File): void
+}
+
+function ManageButtons({ source, actions }: { source: DataSource; actions: SourceRowActions }) {
+  const chooser = useRef<HTMLInputElement>(null)
+  const { onReplace } = actions
+  return (
+    <>
+      <Button variant="outline" size="sm" aria-expanded={actions.previewShown} onClick={actions.onPreview}>
+        {actions.previewShown ? 'Hide preview' : 'Preview'}
+      </Button>
+      {onReplace && (
+        <>
+          <Button variant="outline" size="sm" disabled={actions.busy} onClick={() => chooser.current?.click()}>
+            Replace…
+          </Button>
+          <input
+            ref={chooser}
+            type="file"
+            hidden
+            accept=".csv,.xlsx,.xls"
+            aria-label={`File to replace ${source.name}`}
+            onChange={(event) => {
+              const file = event.target.files?.[0]
+              event.target.value = ''
+              if (file) onReplace(file)
+            }}
+          />
+        </>
+      )}
+      <Button variant="outline" size="sm" disabled={actions.busy} onClick={actions.onDelete}>
+        Delete
+      </Button>
+    </>
+  )
+}
+
+/** One source of the Data page with its badges, details, status, links and, for kept sources, its management. */
+export function DataSourceRow({ source, onAsk, actions, children }: { source: DataSource; onAsk: () => void; actions?: SourceRowActions; children?: ReactNode }) {
   const Icon = CATEGORY_ICONS[source.category] ?? Database
   const status = statusLook(source.status)
   const StatusIcon = status.icon
@@ -45,6 +90,7 @@ export function DataSourceRow({ source, onAsk }: { source: DataSource; onAsk: ()
       <Button variant="outline" size="sm" onClick={onAsk}>
         Ask about it
       </Button>
+      {actions && <ManageButtons source={source} actions={actions} />}
       <a
         href={portalLink(source)}
         target="_blank"
@@ -55,6 +101,7 @@ export function DataSourceRow({ source, onAsk }: { source: DataSource; onAsk: ()
       >
         <ExternalLink className="size-4" aria-hidden />
       </a>
+      {children && <div className="basis-full">{children}</div>}
     </li>
   )
 }

@@ -5,6 +5,7 @@ import { DatasetCard } from './DatasetCard'
 import type { ImportedDataset } from './imported-dataset'
 import { StagingCard } from './StagingCard'
 import type { StagingIntent } from './staging'
+import { fakeDatasets } from './testing/fake-datasets'
 import { fakeWorkspace } from './testing/fake-workspace'
 import { useFileStaging, type FileStagingHandlers } from './useFileStaging'
 
@@ -33,7 +34,8 @@ function StagingHarness({ files, question, intent, on }: { files: File[]; questi
           staged={staging.staged}
           onRemoveFile={staging.removeFile}
           onChoiceChange={staging.setChoice}
-          onImport={() => void staging.runImport()}
+          onImport={(replace) => void staging.runImport(replace)}
+          onCancelImport={staging.cancelImport}
           onAskWithoutSaving={staging.askWithoutSaving}
         />
       )}
@@ -49,6 +51,8 @@ async function stage(files: File[], on: FileStagingHandlers, question?: string, 
 describe('staging card', () => {
   it('profiles a CSV, imports it for analytics and hands over the result message with its dataset card', async () => {
     const workspace = fakeWorkspace()
+    const datasets = fakeDatasets()
+    workspace.state.restRoute = datasets.route
     const on = handlers()
     await stage([csv()], on, 'Which region sells most?')
     expect(screen.getByText('Add this file to your workspace')).toBeInTheDocument()
@@ -66,9 +70,67 @@ describe('staging card', () => {
     expect(items[0]).toMatchObject({ sourceName: 'sales', rowCount: 3, storedRows: 3, aiFeed: true, knowledge: false })
     expect(messages[0].content).toBe('Imported **sales** — 3 of 3 rows, 3 fields · Analytics.\n\nClick a field below to ask about it, or ask your own question.')
     expect(messages[0].datasetCard).toBe(items[0])
-    expect(workspace.collections.integration_data).toHaveLength(3)
+    // The whole file went to the service, which writes the records itself.
+    expect(datasets.datasets.map((dataset) => [dataset.name, dataset.rows])).toEqual([['sales', 3]])
+    expect(workspace.collections.integration_data).toHaveLength(0)
     expect(on.onAskImported).toHaveBeenCalledWith('Which region sells most?', expect.stringContaining('Imported dataset (already saved — do not import it again): sales'), items)
     expect(screen.queryByText('Add this file to your workspace')).not.toBeInTheDocument()
+  })
+
+  it('says so when the server keeps only the first 300 rows of a file', async () => {
+    const workspace = fakeWorkspace()
+    const on = handlers()
+    await stage([csv()], on)
+    await screen.findByText('3 rows · 3 fields')
+    await userEvent.click(screen.getByRole('button', { name: 'Import' }))
+    await waitFor(() => expect(on.onImported).toHaveBeenCalledTimes(1))
+    const [, messages] = on.onImported.mock.calls[0]
+    expect(messages[0].content).toContain('\n\nImported the first 300 rows: this server keeps only part of a file.')
+    expect(workspace.collections.integration_data).toHaveLength(3)
+  })
+
+  it('shows the rows done with Cancel while importing; Cancel keeps nothing and says so', async () => {
+    const workspace = fakeWorkspace()
+    const datasets = fakeDatasets()
+    workspace.state.restRoute = datasets.route
+    let releaseBatch = () => {}
+    datasets.state.beforeBatch = () => new Promise<void>((resolve) => (releaseBatch = resolve))
+    const rows = Array.from({ length: 12_000 }, (_, index) => `${index},${index % 5}`).join('\n')
+    const on = handlers()
+    await stage([new File([`id,amount\n${rows}\n`], 'big.csv', { type: 'text/csv' })], on)
+    await screen.findByText('12000 rows · 2 fields')
+    await userEvent.click(screen.getByRole('button', { name: 'Import' }))
+
+    const bar = await screen.findByRole('progressbar', { name: 'Rows of big.csv imported' })
+    await waitFor(() => expect(datasets.imports.size).toBe(1))
+    act(() => releaseBatch())
+    await waitFor(() => expect(bar).toHaveAttribute('aria-valuenow', '5000'))
+    expect(bar).toHaveAttribute('aria-valuemax', '12000')
+    expect(screen.getByText(/^5,000 of 12,000 rows · [\d,]+ rows\/s · /)).toBeInTheDocument()
+    await userEvent.click(screen.getByRole('button', { name: 'Cancel' }))
+    act(() => releaseBatch())
+    expect(await screen.findByRole('alert')).toHaveTextContent('Import of big.csv cancelled; nothing of it was kept.')
+    expect(datasets.cancelled).toEqual(['import-1'])
+    expect(datasets.datasets).toEqual([])
+    expect(screen.queryByRole('progressbar')).not.toBeInTheDocument()
+    expect(on.onImported).not.toHaveBeenCalled()
+  })
+
+  it.each([
+    ['Replace sales', [['file_old', 'sales', 3]]],
+    ['Keep both', [['file_old', 'sales', 99], ['file_1', 'sales', 3]]],
+  ])('offers to replace a source of the same name: %s', async (button, expected) => {
+    const workspace = fakeWorkspace()
+    const datasets = fakeDatasets()
+    workspace.state.restRoute = datasets.route
+    datasets.datasets.push({ id: 'file_old', name: 'sales', type: 'csv', rows: 99, columns: [], importedAt: '', kept: true, data: [] })
+    const on = handlers()
+    await stage([csv()], on)
+    expect(await screen.findByText('sales (99 rows) is already in your workspace.')).toBeInTheDocument()
+    expect(screen.queryByRole('button', { name: 'Import' })).not.toBeInTheDocument()
+    await userEvent.click(screen.getByRole('button', { name: button }))
+    await waitFor(() => expect(on.onImported).toHaveBeenCalledTimes(1))
+    expect(datasets.datasets.map((dataset) => [dataset.id, dataset.name, dataset.rows])).toEqual(expected)
   })
 
   it('stages documents for knowledge only, without the analytics and feed choices', async () => {

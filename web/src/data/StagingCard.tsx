@@ -1,8 +1,10 @@
 import { FileSpreadsheet, FileText, X } from 'lucide-react'
 import { Button } from '../ui/Button'
 import { Card } from '../ui/Card'
+import { isImportableFileName } from './file-kinds'
+import { ImportProgressBar } from './ImportProgressBar'
 import type { StagedImport } from './staging'
-import { stagingTitle } from './staging'
+import { replaceableFiles, stagingTitle } from './staging'
 import type { StagingChoice } from './useFileStaging'
 
 const DETECTED_FIELDS = 10
@@ -11,7 +13,9 @@ export interface StagingCardProps {
   staged: StagedImport
   onRemoveFile(index: number): void
   onChoiceChange(choice: StagingChoice, value: boolean): void
-  onImport(): void
+  /** `replace`: replace the workspace's sources of the same name instead of keeping both. */
+  onImport(replace?: boolean): void
+  onCancelImport(): void
   onAskWithoutSaving(): void
 }
 
@@ -25,9 +29,14 @@ function ChoiceBox({ label, checked, disabled, onChange }: { label: string; chec
 }
 
 /** The card in the chat where the user decides how staged files are used; nothing is saved before "Import". */
-export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, onAskWithoutSaving }: StagingCardProps) {
+export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, onCancelImport, onAskWithoutSaving }: StagingCardProps) {
   const profiled = staged.files.find((entry) => entry.profile)?.profile
   const fieldNames = profiled?.fields.map((field) => field.name) ?? []
+  const replaceable = replaceableFiles(staged)
+  /** A spreadsheet still being read has neither a profile nor an error yet. */
+  const isReading = (entry: StagedImport['files'][number]) => isImportableFileName(entry.file.name) && !entry.profile && !entry.error
+  const reading = staged.files.some(isReading)
+  const cannotImport = staged.busy || reading || (!staged.analytics && !staged.knowledge)
   return (
     <Card className="space-y-3 p-4" aria-label="Staged files" role="region">
       <div>
@@ -41,7 +50,7 @@ export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, on
             {entry.profile ? <FileSpreadsheet className="size-4" aria-hidden /> : <FileText className="size-4" aria-hidden />}
             <span className="font-medium">{entry.file.name}</span>
             <span className="text-muted-foreground">
-              {entry.profile ? `${entry.profile.rowCount} rows · ${entry.profile.fields.length} fields` : 'document'}
+              {entry.profile ? `${entry.profile.rowCount} rows · ${entry.profile.fields.length} fields` : isReading(entry) ? 'reading…' : 'document'}
             </span>
             {entry.error && <span className="text-destructive">{entry.error}</span>}
             <Button variant="ghost" size="icon" className="ml-auto size-7" title="Remove" aria-label="Remove" disabled={staged.busy} onClick={() => onRemoveFile(index)}>
@@ -77,10 +86,28 @@ export function StagingCard({ staged, onRemoveFile, onChoiceChange, onImport, on
           {staged.error}
         </p>
       )}
+      {staged.progress && <ImportProgressBar progress={staged.progress} onCancel={onCancelImport} />}
+      {replaceable.length > 0 && !staged.busy && (
+        <p className="text-sm">
+          {replaceable.map((entry) => `${entry.existing!.name} (${entry.existing!.rows.toLocaleString()} rows)`).join(', ')}{' '}
+          {replaceable.length === 1 ? 'is' : 'are'} already in your workspace.
+        </p>
+      )}
       <div className="flex flex-wrap gap-2">
-        <Button size="sm" disabled={staged.busy || (!staged.analytics && !staged.knowledge)} onClick={onImport}>
-          {staged.busy ? 'Importing...' : 'Import'}
-        </Button>
+        {replaceable.length > 0 ? (
+          <>
+            <Button size="sm" disabled={cannotImport} onClick={() => onImport(true)}>
+              {staged.busy ? 'Importing...' : `Replace ${replaceable.length === 1 ? replaceable[0].existing!.name : `${replaceable.length} sources`}`}
+            </Button>
+            <Button size="sm" variant="outline" disabled={cannotImport} onClick={() => onImport(false)}>
+              Keep both
+            </Button>
+          </>
+        ) : (
+          <Button size="sm" disabled={cannotImport} onClick={() => onImport()}>
+            {staged.busy ? 'Importing...' : 'Import'}
+          </Button>
+        )}
         <Button size="sm" variant="outline" disabled={staged.busy} onClick={onAskWithoutSaving}>
           Ask about it without saving
         </Button>

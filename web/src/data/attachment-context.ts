@@ -1,5 +1,5 @@
 import { buildDatasetContext, CONTEXT_TEXT_LIMIT, limitContextText } from './dataset-context'
-import { profileFile } from './dataset-profile'
+import { profileInBackground } from './file-rows-client'
 import { isImportableFileName } from './file-kinds'
 import type { UserFile } from './tabular-file'
 
@@ -31,7 +31,7 @@ export async function buildAttachmentContext<F extends UserFile>(
       continue
     }
     try {
-      texts.push(buildDatasetContext(await profileFile(file), { temporary: true, fileName: file.name }))
+      texts.push(buildDatasetContext(await profileInBackground(file), { temporary: true, fileName: file.name }))
     } catch {
       uploadFiles.push(file)
     }

@@ -92,7 +92,8 @@ describe('attachment context', () => {
   it('profiles spreadsheets into the context and sends other or unreadable files as attachments', async () => {
     const csv = new File(['a,b\n1,2\n'], 'sales.csv')
     const pdf = new File(['%PDF'], 'notes.pdf')
-    const broken = Object.assign(new File([], 'broken.csv'), { text: () => Promise.reject(new Error('unreadable')) })
+    const unreadable = () => Promise.reject(new Error('unreadable'))
+    const broken = Object.assign(new File(['a,b\n'], 'broken.csv'), { text: unreadable, arrayBuffer: unreadable, slice: () => ({ arrayBuffer: unreadable }) })
     const { context, uploadFiles } = await buildAttachmentContext([csv, pdf, broken])
     expect(context).toMatch(/^Attached file \(temporary analysis only — NOT saved\): sales\.csv\nRows: 1; fields: 2/)
     expect(uploadFiles).toEqual([pdf, broken])

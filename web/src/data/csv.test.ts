@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { detectDelimiter, parseCsv } from './csv'
+import { CsvRowReader, detectDelimiter, parseCsv } from './csv'
 import { headersOf, rowObject } from './tabular-file'
 
 describe('detectDelimiter', () => {
@@ -39,6 +39,40 @@ describe('parseCsv', () => {
       ['Keyboard', '0', '37°36\'37.8"N'],
       ['Mouse', '1', 'x'],
     ])
+  })
+})
+
+/** The rows a reader gives for `text` cut into the given pieces. */
+function readInPieces(text: string, cuts: number[], delimiter = ','): string[][] {
+  const reader = new CsvRowReader(delimiter)
+  const rows: string[][] = []
+  let from = 0
+  for (const cut of [...cuts, text.length]) {
+    rows.push(...reader.push(text.slice(from, cut)))
+    from = cut
+  }
+  return [...rows, ...reader.end()]
+}
+
+describe('CsvRowReader', () => {
+  it.each([
+    ['quoted line break and doubled quotes', 'a,"x\ny"\n"say ""hi""",b\n1,2'],
+    ['carriage returns and blank rows', 'a,b\r\n\r\n,\r\n"b\rc",d\r\n'],
+    ['a quote at the end of a piece', '"ab""",c\n"d",e'],
+    ['trailing delimiter and an unclosed quote', 'a,b\nx,\n"abc\ndef'],
+    ['stray quotes in plain cells', 'p,s\nMonitor 27",27\nKeyboard,0'],
+  ])('gives the rows of the whole text at every cut: %s', (_name, text) => {
+    const whole = parseCsv(text)
+    for (let cut = 0; cut <= text.length; cut += 1) expect(readInPieces(text, [cut]), `cut at ${cut}`).toEqual(whole)
+    const everyCharacter = Array.from({ length: text.length }, (_, index) => index)
+    expect(readInPieces(text, everyCharacter)).toEqual(whole)
+  })
+
+  it('keeps only the unfinished row between pieces', () => {
+    const reader = new CsvRowReader(';')
+    expect(reader.push('a;b\n1;2\n3;')).toEqual([['a', 'b'], ['1', '2']])
+    expect(reader.push('4\n')).toEqual([['3', '4']])
+    expect(reader.end()).toEqual([])
   })
 })
 

@@ -46,14 +46,19 @@ function isBlankRow(row: readonly string[]): boolean {
   return true
 }
 
+/** Rows read from a piece of CSV text, and how much of the text they used. */
+interface CsvScan {
+  rows: string[][]
+  /** Offset just past the last complete row; the rest waits for more text unless the text was final. */
+  consumed: number
+}
+
 /**
- * Splits CSV text into rows of cells. A double quote at the start of a cell opens a quoted part,
- * in which two double quotes stand for one, and line breaks belong to the cell; a double quote
- * anywhere else in a cell is an ordinary character, so stray quotes such as `Monitor 27"` never
- * swallow the following lines. Carriage returns outside quotes are dropped; rows whose cells are
- * all blank are removed; a final line feed gives no extra row.
+ * The quote-aware scanner behind `parseCsv` and `CsvRowReader`. With `final` false, a row is only
+ * taken once its line feed is seen, so text that ends inside a row (or inside a quoted part) is left
+ * unread for the next piece.
  */
-export function parseCsv(text: string, delimiter = ','): string[][] {
+function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
   const rows: string[][] = []
   const separator = delimiter.charCodeAt(0)
   const length = text.length
@@ -61,6 +66,7 @@ export function parseCsv(text: string, delimiter = ','): string[][] {
   let cell = ''
   let cellStart = true
   let at = 0
+  let rowStart = 0
   const endRow = () => {
     row.push(cell)
     if (!isBlankRow(row)) rows.push(row)
@@ -75,6 +81,8 @@ export function parseCsv(text: string, delimiter = ','): string[][] {
       at += 1
       for (;;) {
         const close = text.indexOf('"', at)
+        // Without the final text, a quote at the very end may still be the first of a doubled pair.
+        if (!final && (close < 0 || close + 1 >= length)) return { rows, consumed: rowStart }
         if (close < 0) {
           cell += text.slice(at)
           at = length
@@ -100,6 +108,7 @@ export function parseCsv(text: string, delimiter = ','): string[][] {
     } else if (code === LINE_FEED) {
       endRow()
       at += 1
+      rowStart = at
     } else if (code === CARRIAGE_RETURN) {
       at += 1
     } else {
@@ -115,6 +124,46 @@ export function parseCsv(text: string, delimiter = ','): string[][] {
       at = end
     }
   }
+  if (!final) return { rows, consumed: rowStart }
   if (cell !== '' || row.length > 0) endRow()
-  return rows
+  return { rows, consumed: length }
+}
+
+/**
+ * Splits CSV text into rows of cells. A double quote at the start of a cell opens a quoted part,
+ * in which two double quotes stand for one, and line breaks belong to the cell; a double quote
+ * anywhere else in a cell is an ordinary character, so stray quotes such as `Monitor 27"` never
+ * swallow the following lines. Carriage returns outside quotes are dropped; rows whose cells are
+ * all blank are removed; a final line feed gives no extra row.
+ */
+export function parseCsv(text: string, delimiter = ','): string[][] {
+  return scanCsv(text, delimiter, true).rows
+}
+
+/**
+ * Reads CSV text that arrives in pieces (a file read as a stream) into the same rows `parseCsv`
+ * gives for the whole text. Only the unfinished last row of a piece is kept between pieces.
+ */
+export class CsvRowReader {
+  private rest = ''
+  private readonly delimiter: string
+
+  constructor(delimiter: string) {
+    this.delimiter = delimiter
+  }
+
+  /** The rows completed by `piece`. */
+  push(piece: string): string[][] {
+    const text = this.rest + piece
+    const { rows, consumed } = scanCsv(text, this.delimiter, false)
+    this.rest = text.slice(consumed)
+    return rows
+  }
+
+  /** The rows left once the text has ended. */
+  end(): string[][] {
+    const rows = scanCsv(this.rest, this.delimiter, true).rows
+    this.rest = ''
+    return rows
+  }
 }

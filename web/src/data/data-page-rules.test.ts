@@ -4,6 +4,7 @@ import {
   dataChatPath,
   dataTabs,
   nameMatchingKey,
+  deleteSourceQuestion,
   sourceDetailLine,
   visibleSources,
   withKnowledgeDocuments,
@@ -115,6 +116,14 @@ describe('tabs and rows', () => {
     expect(sourceDetailLine(synced)).toBe(
       `Connected · CUSTOM · 0 records · synced ${new Date('2026-01-02T03:04:05Z').toLocaleDateString()}`,
     )
+  })
+
+  it("shows a kept source's true rows, columns and last import, and names its size before a delete", () => {
+    const dataset = { id: 'f', name: 'sales', type: 'csv', rows: 50_000, columns: [{ name: 'a', kind: 'text' as const }], importedAt: '2026-12-15T10:00:00Z', kept: true }
+    const file = source({ name: 'sales', category: 'file', format: 'CSV', recordCount: 301, dataset })
+    expect(sourceDetailLine(file)).toBe(`File · CSV · ${(50_000).toLocaleString()} rows · 1 column · imported ${new Date('2026-12-15T10:00:00Z').toLocaleDateString()}`)
+    expect(deleteSourceQuestion(file)).toBe(`Delete sales? Its ${(50_000).toLocaleString()} rows will be removed.`)
+    expect(sourceDetailLine(source({ dataset: { ...dataset, columns: [], importedAt: '' } }))).toBe(`Connected · CUSTOM · ${(50_000).toLocaleString()} rows`)
   })
 })
 

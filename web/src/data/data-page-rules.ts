@@ -111,10 +111,30 @@ export function askAboutSourceQuestion(name: string): string {
   return agentPrompt('data-page.ask-about-source', { source: name })
 }
 
-/** "<category> · <format> · <records> records", plus " · synced <date>" when the source has a sync time. */
+function localDate(time: string): string {
+  const date = new Date(time)
+  return Number.isNaN(date.getTime()) ? time : date.toLocaleDateString()
+}
+
+/**
+ * "<category> · <format> · <records> records", plus " · synced <date>" when the source has a sync
+ * time. A source the service keeps as a dataset shows its true rows, its columns and its last
+ * import instead: "File · CSV · 50,000 rows · 12 columns · imported <date>".
+ */
 export function sourceDetailLine(source: DataSource): string {
-  const line = `${categoryLabel(source.category)} · ${source.format} · ${source.recordCount.toLocaleString()} records`
-  if (!source.lastSyncedAt) return line
-  const synced = new Date(source.lastSyncedAt)
-  return `${line} · synced ${Number.isNaN(synced.getTime()) ? source.lastSyncedAt : synced.toLocaleDateString()}`
+  const head = `${categoryLabel(source.category)} · ${source.format}`
+  const { dataset } = source
+  if (dataset) {
+    const columns = dataset.columns.length > 0 ? ` · ${dataset.columns.length.toLocaleString()} column${dataset.columns.length === 1 ? '' : 's'}` : ''
+    const imported = dataset.importedAt ? ` · ${source.category === 'file' ? 'imported' : 'synced'} ${localDate(dataset.importedAt)}` : ''
+    return `${head} · ${dataset.rows.toLocaleString()} rows${columns}${imported}`
+  }
+  const line = `${head} · ${source.recordCount.toLocaleString()} records`
+  return source.lastSyncedAt ? `${line} · synced ${localDate(source.lastSyncedAt)}` : line
+}
+
+/** The confirmation before a source is deleted, naming it and its size. */
+export function deleteSourceQuestion(source: DataSource): string {
+  const rows = source.dataset?.rows ?? source.recordCount
+  return `Delete ${source.name}? Its ${rows.toLocaleString()} rows will be removed.`
 }

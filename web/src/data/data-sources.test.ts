@@ -1,9 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { catalogueEntries, listDataSources } from './data-sources'
+import { catalogueEntries, datasetCatalogue, listDataSources } from './data-sources'
 import { countIntegrationData } from './integration-counts'
 import { readIntegrationConfigs } from './integration-configs'
 import type { IntegrationConfig, RecordGroupCount } from './integration-types'
 import { listKnowledgeDatasets } from './knowledge-datasets'
+import { fakeDatasets } from './testing/fake-datasets'
 import { fakeWorkspace } from './testing/fake-workspace'
 
 afterEach(() => vi.unstubAllGlobals())
@@ -12,11 +13,24 @@ const counts = (entries: [string, number, string?][]) =>
   new Map<string, RecordGroupCount>(entries.map(([key, count, syncedAt]) => [key, { count, ...(syncedAt ? { syncedAt } : {}) }]))
 
 describe('catalogue entries', () => {
-  it('counts a file import through its endpoint group and lists that group once more as a dataset', () => {
+  it('counts a file import through its endpoint group and lists it once', () => {
     const file: IntegrationConfig = { id: 'file_1', name: 'sales', type: 'csv', endpoints: [], lastSyncAt: 't0' }
     expect(catalogueEntries([file], counts([['file_1::csv_sales.csv', 301, 't1']]))).toEqual([
       { id: 'src:integration:file_1', name: 'sales', category: 'file', format: 'CSV', structured: true, status: 'ready', recordCount: 301, aiFeedEnabled: true, integrationId: 'file_1', lastSyncedAt: 't0' },
-      { id: 'src:dataset:file_1::csv_sales.csv', name: 'csv_sales.csv', category: 'dataset', format: 'DATASET', structured: true, status: 'ready', recordCount: 301, aiFeedEnabled: true, integrationId: 'file_1', endpointId: 'csv_sales.csv', lastSyncedAt: 't1' },
+    ])
+  })
+
+  it("takes each source's true rows from the service's datasets, one entry per source", () => {
+    const file: IntegrationConfig = { id: 'file_1', name: 'sales', type: 'csv', endpoints: [], lastSyncAt: 't0' }
+    const erp: IntegrationConfig = { id: 'erp', name: 'ERP', endpoints: [{ id: 'e1', label: 'Orders', lastSyncAt: 't3' }] }
+    const sales = { id: 'file_1', name: 'sales', type: 'csv', rows: 50_000, columns: [{ name: 'amount', kind: 'number' as const }], importedAt: 't7', kept: true }
+    const orphan = { id: 'old_feed', name: 'Old feed', type: 'custom', rows: 12, columns: [], importedAt: '', kept: false }
+    const erpWhole = { id: 'erp', name: 'ERP', type: 'custom', rows: 9, columns: [], importedAt: '', kept: false }
+    const entries = datasetCatalogue([file, erp], [sales, orphan, erpWhole], counts([['erp::e1', 9, 't4'], ['file_1::csv_sales.csv', 301]]))
+    expect(entries.map((entry) => [entry.id, entry.name, entry.recordCount, entry.lastSyncedAt, entry.dataset?.id])).toEqual([
+      ['src:integration:file_1', 'sales', 50_000, 't7', 'file_1'],
+      ['src:integration:erp:e1', 'Orders', 9, 't3', undefined],
+      ['src:dataset:old_feed::', 'Old feed', 12, undefined, 'old_feed'],
     ])
   })
 
@@ -72,14 +86,36 @@ describe('catalogue reads', () => {
     await expect(readIntegrationConfigs({ userId: 'user-1', organisationId: 'org-1' }, true)).rejects.toThrow('Settings are unavailable')
   })
 
-  it('counts the newest 200 records of the organisation, newest time first', async () => {
+  it("counts every record of each group, also groups beyond the organisation's newest 200 documents", async () => {
     const workspace = fakeWorkspace()
-    for (let index = 0; index < 205; index += 1) {
-      workspace.collections.integration_data.push({ integration_id: 'i', endpoint_id: 'e', organisation_id: 'org-1', synced_at: `s${String(index).padStart(3, '0')}`, $createdAt: String(index).padStart(3, '0') })
-    }
-    workspace.collections.integration_data.push({ integration_id: 'other', organisation_id: 'org-2', $createdAt: '999' })
-    expect([...(await countIntegrationData({ organisationId: 'org-1' }))]).toEqual([['i::e', { count: 200, syncedAt: 's204' }]])
+    const record = (integration: string, endpoint: string, at: number) => ({
+      integration_id: integration,
+      endpoint_id: endpoint,
+      organisation_id: 'org-1',
+      synced_at: `s${String(at).padStart(4, '0')}`,
+      $createdAt: String(at).padStart(4, '0'),
+    })
+    for (let index = 0; index < 257; index += 1) workspace.collections.integration_data.push(record('old_file', 'csv_old.csv', index))
+    for (let index = 0; index < 215; index += 1) workspace.collections.integration_data.push(record('i', 'e', 1000 + index))
+    workspace.collections.integration_data.push(record('erp', 'e9', 1), { integration_id: 'other', organisation_id: 'org-2', $createdAt: '9999' })
+    const configs = [{ id: 'old_file', endpoints: [] }, { id: 'erp', endpoints: [{ id: 'e9' }, { id: 'never' }] }]
+    expect([...(await countIntegrationData({ organisationId: 'org-1' }, configs))]).toEqual([
+      ['i::e', { count: 215, syncedAt: 's1214' }],
+      ['old_file::csv_old.csv', { count: 257, syncedAt: 's0256' }],
+      ['erp::e9', { count: 1 }],
+    ])
     expect((await countIntegrationData({})).size).toBe(0)
+  })
+
+  it("lists the service's datasets with their true rows, and counts records where the server has no dataset list", async () => {
+    const workspace = fakeWorkspace()
+    workspace.settings.push({ user_id: 'user-1', organisation_id: 'org-1', setting_key: 'integrations_config', setting_value: '[{"id":"file_1","name":"sales","type":"csv"}]' })
+    for (let index = 0; index < 301; index += 1) workspace.collections.integration_data.push({ integration_id: 'file_1', endpoint_id: 'csv_sales.csv', organisation_id: 'org-1', $createdAt: String(index) })
+    expect((await listDataSources()).map((entry) => [entry.id, entry.recordCount])).toEqual([['src:integration:file_1', 301]])
+    const datasets = fakeDatasets()
+    workspace.state.restRoute = datasets.route
+    datasets.datasets.push({ id: 'file_1', name: 'sales', type: 'csv', rows: 20_000, columns: [], importedAt: 't', kept: true, data: [] })
+    expect((await listDataSources()).map((entry) => [entry.id, entry.recordCount, entry.dataset?.kept])).toEqual([['src:integration:file_1', 20_000, true]])
   })
 
   it('lists a workspace without an organisation with zero counts and no dataset entries', async () => {

@@ -1,4 +1,5 @@
-import { getAccountIdentity } from '../core/identity'
+import { getAccountIdentity, type AccountIdentity } from '../core/identity'
+import { listDatasets, type Dataset } from './datasets-api'
 import { countIntegrationData } from './integration-counts'
 import { readIntegrationConfigs } from './integration-configs'
 import type { DataSource, IntegrationConfig, IntegrationEndpoint, RecordGroupCount } from './integration-types'
@@ -70,11 +71,13 @@ export function catalogueEntries(
 ): DataSource[] {
   const entries = configs.flatMap((config) => configEntries(config, counts))
   const covered = new Set(entries.map((entry) => `${entry.integrationId}::${entry.endpointId ?? ''}`))
+  // An integration without endpoints stands for every group under its id (a file's records carry the file's name as endpoint id).
+  const wholeIntegrations = new Set(entries.filter((entry) => entry.endpointId === undefined).map((entry) => entry.integrationId))
   for (const [key, group] of counts) {
     const split = key.indexOf('::')
     const integrationId = key.slice(0, split)
     const endpointId = key.slice(split + 2)
-    if (integrationId === '' || covered.has(key)) continue
+    if (integrationId === '' || covered.has(key) || wholeIntegrations.has(integrationId)) continue
     entries.push({
       id: `src:dataset:${key}`,
       name: endpointId || integrationId,
@@ -92,10 +95,52 @@ export function catalogueEntries(
   return entries
 }
 
-/** Every data source of the signed-in user's workspace; empty when signed out. Never fails. */
+/**
+ * The catalogue with the service's datasets: each source's true rows (an integration with endpoints
+ * keeps its per-endpoint record counts), and the dataset itself on the entry that stands for it.
+ */
+export function datasetCatalogue(
+  configs: readonly IntegrationConfig[],
+  datasets: readonly Dataset[],
+  endpointCounts: ReadonlyMap<string, RecordGroupCount>,
+): DataSource[] {
+  const withEndpoints = new Set(configs.filter((config) => endpointsOf(config).length > 0).map((config) => config.id))
+  const counts = new Map<string, RecordGroupCount>()
+  for (const dataset of datasets) {
+    if (withEndpoints.has(dataset.id)) continue
+    counts.set(`${dataset.id}::`, { count: dataset.rows, ...(dataset.importedAt ? { syncedAt: dataset.importedAt } : {}) })
+  }
+  for (const [key, group] of endpointCounts) if (withEndpoints.has(key.slice(0, key.indexOf('::')))) counts.set(key, group)
+  const byId = new Map(datasets.map((dataset) => [dataset.id, dataset]))
+  return catalogueEntries(configs, counts).map((entry) => {
+    const dataset = entry.endpointId ? undefined : byId.get(entry.integrationId)
+    if (!dataset) return entry
+    const name = entry.category === 'dataset' ? dataset.name : entry.name
+    return { ...entry, name, dataset, ...(dataset.importedAt ? { lastSyncedAt: dataset.importedAt } : {}) }
+  })
+}
+
+/** The service's datasets of the organisation; undefined when the server has no such list. */
+async function datasetsOf(identity: AccountIdentity): Promise<Dataset[] | undefined> {
+  if (!identity.organisationId) return undefined
+  try {
+    return await listDatasets(identity.organisationId)
+  } catch {
+    return undefined
+  }
+}
+
+/**
+ * Every data source of the signed-in user's workspace, each once, with true counts: the service's
+ * datasets where it lists them, else the stored records counted per group. Empty when signed out.
+ * Never fails.
+ */
 export async function listDataSources(): Promise<DataSource[]> {
   const identity = await getAccountIdentity()
   if (!identity) return []
-  const [configs, counts] = await Promise.all([readIntegrationConfigs(identity), countIntegrationData(identity)])
-  return catalogueEntries(configs, counts)
+  const [configs, datasets] = await Promise.all([readIntegrationConfigs(identity), datasetsOf(identity)])
+  if (!datasets) return catalogueEntries(configs, await countIntegrationData(identity, configs))
+  const needsEndpointCounts = configs.some((config) => endpointsOf(config).length > 0)
+  const endpointCounts = needsEndpointCounts ? await countIntegrationData(identity, configs) : new Map<string, RecordGroupCount>()
+  return datasetCatalogue(configs, datasets, endpointCounts)
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { profileFile, profileTable } from './dataset-profile'
+import { profileFile, profileTable, TableProfiler } from './dataset-profile'
 import { isDateValue, parseNumberValue } from './value-tests'
 
 const column = (name: string, values: string[]) => profileTable('t', { headers: [name], cells: values.map((value) => [value]) }).fields[0]
@@ -93,5 +93,22 @@ describe('field profiles', () => {
     expect(profile.preview).toHaveLength(5)
     expect(profile.preview[0].note).toBe(`${'n'.repeat(60)}…`)
     expect(profile.fields[0]).toMatchObject({ kind: 'number', min: 0, max: 6, sum: 21 })
+  })
+
+  it('gives the same profile whether the rows arrive at once or in pieces', () => {
+    // 600 rows: the kind is decided after 500 non-empty values, inside the second piece.
+    const cells = Array.from({ length: 600 }, (_, index) => [
+      index % 7 === 0 ? '' : String(index),
+      index < 480 ? '2024-01-05' : `2024-02-${String((index % 28) + 1).padStart(2, '0')}`,
+      index % 3 === 0 ? 'yes' : 'no',
+      `name ${index % 11}`,
+    ])
+    const headers = ['amount', 'day', 'flag', 'name']
+    const whole = profileTable('t', { headers, cells })
+    const pieces = new TableProfiler(headers)
+    for (const size of [1, 7, 300, 292]) pieces.addRows(cells.splice(0, size))
+    expect(pieces.result('t')).toEqual(whole)
+    expect(whole.rowCount).toBe(600)
+    expect(whole.fields.map((field) => field.kind)).toEqual(['number', 'date', 'boolean', 'text'])
   })
 })

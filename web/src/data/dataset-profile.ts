@@ -56,26 +56,16 @@ function trimmedCell(cell: unknown): string {
   return isSpace(text.charCodeAt(0)) || isSpace(text.charCodeAt(text.length - 1)) ? text.trim() : text
 }
 
-/** One column of a table's data rows. */
-interface ColumnCells {
-  cells: readonly (readonly unknown[])[]
-  column: number
-}
-
-function kindOf({ cells, column }: ColumnCells): FieldKind {
-  let seen = 0
+function kindOfValues(values: readonly string[]): FieldKind {
   let numbers = 0
   let dates = 0
   let booleans = 0
-  for (let row = 0; row < cells.length && seen < KIND_SAMPLE; row += 1) {
-    const value = trimmedCell(cells[row][column])
-    if (value === '') continue
-    seen += 1
+  for (const value of values) {
     if (isNumberValue(value)) numbers += 1
     if (isDateValue(value)) dates += 1
     if (isBooleanValue(value)) booleans += 1
   }
-  const n = Math.max(seen, 1)
+  const n = Math.max(values.length, 1)
   if (numbers / n >= KIND_SHARE) return 'number'
   if (dates / n >= KIND_SHARE) return 'date'
   if (booleans / n >= KIND_SHARE) return 'boolean'
@@ -137,30 +127,54 @@ class DateRange {
 }
 
 /**
- * Profiles one column: its kind from the first 500 non-empty values, then in one pass the empty
- * count, the counts of the first 10,000 non-empty values and the kind's figures. The column is
- * read in place, never copied.
+ * Profiles one column as its cells arrive, row after row: the first 500 non-empty values wait until
+ * they decide the kind, then every value adds to the empty count, the counts of the first 10,000
+ * non-empty values and the kind's figures. Nothing else of the column is kept.
  */
-function profileColumn(name: string, column: ColumnCells): FieldProfile {
-  const kind = kindOf(column)
-  const counts = new Map<string, number>()
-  const numbers = kind === 'number' ? new NumberFigures() : undefined
-  const dates = kind === 'date' ? new DateRange() : undefined
-  let missing = 0
-  let kept = 0
-  const { cells } = column
-  for (let row = 0; row < cells.length; row += 1) {
-    const value = trimmedCell(cells[row][column.column])
+class ColumnProfiler {
+  private undecided: string[] | undefined = []
+  private kind: FieldKind = 'text'
+  private readonly counts = new Map<string, number>()
+  private numbers: NumberFigures | undefined
+  private dates: DateRange | undefined
+  private missing = 0
+  private kept = 0
+
+  add(cell: unknown): void {
+    const value = trimmedCell(cell)
     if (value === '') {
-      missing += 1
-      continue
+      this.missing += 1
+      return
     }
-    if (kept < DISTINCT_WINDOW) counts.set(value, (counts.get(value) ?? 0) + 1)
-    kept += 1
-    numbers?.add(value)
-    dates?.add(value)
+    if (this.undecided) {
+      this.undecided.push(value)
+      if (this.undecided.length >= KIND_SAMPLE) this.decide()
+      return
+    }
+    this.take(value)
   }
-  return { name, kind, distinct: counts.size, missing, top: topValues(counts), ...numbers?.result(), ...dates?.result() }
+
+  result(name: string): FieldProfile {
+    if (this.undecided) this.decide()
+    const { kind, counts, missing } = this
+    return { name, kind, distinct: counts.size, missing, top: topValues(counts), ...this.numbers?.result(), ...this.dates?.result() }
+  }
+
+  private decide(): void {
+    const sample = this.undecided ?? []
+    this.undecided = undefined
+    this.kind = kindOfValues(sample)
+    if (this.kind === 'number') this.numbers = new NumberFigures()
+    if (this.kind === 'date') this.dates = new DateRange()
+    for (const value of sample) this.take(value)
+  }
+
+  private take(value: string): void {
+    if (this.kept < DISTINCT_WINDOW) this.counts.set(value, (this.counts.get(value) ?? 0) + 1)
+    this.kept += 1
+    this.numbers?.add(value)
+    this.dates?.add(value)
+  }
 }
 
 /** The column index behind each header: a repeated header reads the later column. */
@@ -180,13 +194,43 @@ function previewRow(headers: readonly string[], columns: readonly number[], row:
   return object
 }
 
+/**
+ * Builds a profile from data rows given in order, in as many calls as the reader needs: the file
+ * behind it never has to be held whole.
+ */
+export class TableProfiler {
+  private readonly headers: string[]
+  private readonly columns: number[]
+  private readonly profilers: ColumnProfiler[]
+  private readonly preview: Record<string, string>[] = []
+  private rowCount = 0
+
+  constructor(headers: readonly string[]) {
+    this.headers = [...headers]
+    this.columns = columnIndexes(headers)
+    this.profilers = headers.map(() => new ColumnProfiler())
+  }
+
+  addRows(rows: readonly (readonly unknown[])[]): void {
+    const { columns, profilers } = this
+    for (const row of rows) {
+      if (this.preview.length < PREVIEW_ROWS) this.preview.push(previewRow(this.headers, columns, row))
+      for (let index = 0; index < profilers.length; index += 1) profilers[index].add(row[columns[index]])
+    }
+    this.rowCount += rows.length
+  }
+
+  result(sourceName: string): DatasetProfile {
+    const fields = this.profilers.map((profiler, index) => profiler.result(this.headers[index]))
+    return { sourceName, rowCount: this.rowCount, headers: this.headers, fields, preview: this.preview }
+  }
+}
+
 /** Builds the profile of a parsed table; tables without headers or rows give an empty profile. */
 export function profileTable(sourceName: string, table: CellTable): DatasetProfile {
-  const { headers, cells } = table
-  const columns = columnIndexes(headers)
-  const fields = headers.map((header, index) => profileColumn(header, { cells, column: columns[index] }))
-  const preview = cells.slice(0, PREVIEW_ROWS).map((row) => previewRow(headers, columns, row))
-  return { sourceName, rowCount: cells.length, headers, fields, preview }
+  const profiler = new TableProfiler(table.headers)
+  profiler.addRows(table.cells)
+  return profiler.result(sourceName)
 }
 
 /** Reads and profiles a CSV or Excel file; fails when the file cannot be parsed. */

@@ -15,4 +15,6 @@ export interface ImportedDataset {
   /** The knowledge upload succeeded. */
   knowledge: boolean
   knowledgeError?: string
+  /** The server kept only the file's first rows. */
+  partial?: boolean
 }

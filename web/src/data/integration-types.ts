@@ -1,3 +1,4 @@
+import type { Dataset } from './datasets-api'
 /** Records of the workspace's sources: configurations, stored records and catalogue entries. */
 
 /** One endpoint of a connected system. */
@@ -70,6 +71,8 @@ export interface DataSource {
   endpointId?: string
   dataType?: string
   lastSyncedAt?: string
+  /** What the service keeps of the source: its true rows, columns and last import. */
+  dataset?: Dataset
 }
 
 /** A knowledge dataset of the user (collection `llm_user_settings`). */

@@ -1,5 +1,8 @@
-import { profileFile, type DatasetProfile } from './dataset-profile'
+import type { DatasetProfile } from './dataset-profile'
+import { existingFileSources, type ExistingSource } from './existing-sources'
+import { profileInBackground } from './file-rows-client'
 import { isImportableFileName } from './file-kinds'
+import type { ImportProgress } from './import-progress'
 import { agentPrompt } from '../conversations/agent-prompts'
 
 /** One file waiting in the staging card. */
@@ -7,6 +10,8 @@ export interface StagedFile {
   file: File
   profile?: DatasetProfile
   error?: string
+  /** A file source of the same name already in the workspace. */
+  existing?: ExistingSource
 }
 
 /** The files the user is deciding about, with their three choices. */
@@ -19,6 +24,8 @@ export interface StagedImport {
   feed: boolean
   busy: boolean
   error: string
+  /** Where the running import of a file stands. */
+  progress?: ImportProgress
 }
 
 /** "knowledge" from the Knowledge page; "data" otherwise. */
@@ -38,18 +45,26 @@ export function createStagedImport(files: readonly File[], question = '', intent
   }
 }
 
-/** Profiles the spreadsheets among the files concurrently; other files stay without a profile. */
-export function profileStagedFiles(files: readonly StagedFile[]): Promise<StagedFile[]> {
-  return Promise.all(
+/**
+ * Profiles the spreadsheets among the files concurrently (other files stay without a profile) and
+ * marks each profiled file whose source name the workspace already has.
+ */
+export async function profileStagedFiles(files: readonly StagedFile[]): Promise<StagedFile[]> {
+  const profiled = await Promise.all(
     files.map(async (staged): Promise<StagedFile> => {
       if (!isImportableFileName(staged.file.name)) return staged
       try {
-        return { file: staged.file, profile: await profileFile(staged.file) }
+        return { file: staged.file, profile: await profileInBackground(staged.file) }
       } catch (error) {
         return { file: staged.file, error: error instanceof Error && error.message ? error.message : 'Could not read this file' }
       }
     }),
   )
+  const existing = await existingFileSources(profiled.flatMap((entry) => (entry.profile ? [entry.profile.sourceName] : [])))
+  return profiled.map((entry) => {
+    const source = entry.profile && existing.get(entry.profile.sourceName)
+    return source ? { ...entry, existing: source } : entry
+  })
 }
 
 /** The staged import with its profiled files: analytics only with a profile, knowledge when none was profiled. */
@@ -63,6 +78,11 @@ export function withoutStagedFile(staged: StagedImport, index: number): StagedIm
   const files = staged.files.filter((_, at) => at !== index)
   if (files.length === 0) return null
   return { ...staged, files, analytics: staged.analytics && files.some((entry) => entry.profile) }
+}
+
+/** The files with a source of the same name, when they go to analytics: the choice between replacing and keeping both. */
+export function replaceableFiles(staged: StagedImport): StagedFile[] {
+  return staged.analytics ? staged.files.filter((entry) => entry.profile && entry.existing) : []
 }
 
 /** The staging card's title. */

@@ -35,8 +35,10 @@ export interface FileStaging {
   stage(files: readonly File[], question?: string, intent?: StagingIntent): void
   removeFile(index: number): void
   setChoice(choice: StagingChoice, value: boolean): void
-  /** The "Import" action. */
-  runImport(): Promise<void>
+  /** The "Import" action; with `replace`, sources of the same name are replaced ("Replace <name>"), else kept beside. */
+  runImport(replace?: boolean): Promise<void>
+  /** Cancels the running import. */
+  cancelImport(): void
   /** The "Ask about it without saving" action. */
   askWithoutSaving(): void
   clear(): void
@@ -84,26 +86,42 @@ export function useFileStaging(handlers: FileStagingHandlers): FileStaging {
     [setStaged],
   )
 
-  const runImport = useCallback(async () => {
-    const start = current.current
-    if (!start || start.busy) return
-    if (!start.analytics && !start.knowledge) {
-      setStaged({ ...start, error: 'Choose Analytics, AI Knowledge, or both.' })
-      return
-    }
-    setStaged({ ...start, busy: true, error: '' })
-    const { imported, failures } = await importStagedFiles(start)
-    if (imported.length === 0) {
-      const latest = current.current
-      if (latest) setStaged({ ...latest, busy: false, error: failures.length > 0 ? failures.join(' ') : 'Nothing was imported.' })
-      return
-    }
-    const messages: ImportMessage[] = imported.map((item) => ({ role: 'assistant', content: importResultText(item), datasetCard: item }))
-    if (failures.length > 0) messages.push({ role: 'assistant', content: importFailureText(failures), error: true })
-    handlersRef.current.onImported(imported, messages)
-    setStaged(null)
-    if (start.question) handlersRef.current.onAskImported(start.question, buildImportedContext(imported), imported)
-  }, [setStaged, handlersRef])
+  const running = useRef<AbortController | null>(null)
+
+  const runImport = useCallback(
+    async (replace = false) => {
+      const start = current.current
+      if (!start || start.busy) return
+      if (!start.analytics && !start.knowledge) {
+        setStaged({ ...start, error: 'Choose Analytics, AI Knowledge, or both.' })
+        return
+      }
+      setStaged({ ...start, busy: true, error: '' })
+      const controller = new AbortController()
+      running.current = controller
+      const { imported, failures } = await importStagedFiles(start, {
+        replace,
+        signal: controller.signal,
+        onProgress: (progress) => {
+          if (current.current) setStaged({ ...current.current, progress })
+        },
+      })
+      running.current = null
+      if (imported.length === 0) {
+        const latest = current.current
+        if (latest) setStaged({ ...latest, busy: false, progress: undefined, error: failures.length > 0 ? failures.join(' ') : 'Nothing was imported.' })
+        return
+      }
+      const messages: ImportMessage[] = imported.map((item) => ({ role: 'assistant', content: importResultText(item), datasetCard: item }))
+      if (failures.length > 0) messages.push({ role: 'assistant', content: importFailureText(failures), error: true })
+      handlersRef.current.onImported(imported, messages)
+      setStaged(null)
+      if (start.question) handlersRef.current.onAskImported(start.question, buildImportedContext(imported), imported)
+    },
+    [setStaged, handlersRef],
+  )
+
+  const cancelImport = useCallback(() => running.current?.abort(), [])
 
   const askWithoutSaving = useCallback(() => {
     const start = current.current
@@ -120,5 +138,5 @@ export function useFileStaging(handlers: FileStagingHandlers): FileStaging {
     setStaged(null)
   }, [setStaged])
 
-  return { staged, stage, removeFile, setChoice, runImport, askWithoutSaving, clear }
+  return { staged, stage, removeFile, setChoice, runImport, cancelImport, askWithoutSaving, clear }
 }

@@ -58,7 +58,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     /** Refuses a document write with this message when it gives one. */
     refuseDocument: (_data: Document): string | undefined => undefined,
     /** Answers REST calls the fake does not know itself (POST bodies decoded); undefined gives 404. */
-    restRoute: (_path: string, _body: Record<string, unknown>, _method: string): Response | Promise<Response> | undefined => undefined,
+    restRoute: (_path: string, _body: Record<string, unknown>, _method: string): Response | Promise<Response | undefined> | undefined => undefined,
   }
   let created = 0
 
@@ -68,8 +68,10 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     if (!match || match[1] === 'user_organisations') return undefined
     const collection = (collections[match[1]] ??= [])
     if ((init?.method ?? 'GET') === 'GET') {
-      const documents = applyQueries(collection, queriesOf(url))
-      return jsonResponse({ total: documents.length, documents })
+      const queries = queriesOf(url)
+      // As Appwrite does, `total` counts every match, not only the page returned.
+      const total = applyQueries(collection, queries.filter((query) => query.method !== 'limit')).length
+      return jsonResponse({ total, documents: applyQueries(collection, queries) })
     }
     const failure = documentWriteFailures.shift()
     if (failure) return jsonResponse({ message: failure.message, code: failure.status, type: 'fake' }, failure.status)
@@ -82,7 +84,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
     return jsonResponse(document, 201)
   }
 
-  function restApi(url: URL, init: RequestInit | undefined): Response | Promise<Response> {
+  async function restApi(url: URL, init: RequestInit | undefined): Promise<Response> {
     const path = url.pathname.slice(new URL(API_URL).pathname.length)
     const method = init?.method ?? 'GET'
     if (path === '/settings' && method === 'GET') {
@@ -107,12 +109,12 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
       else settings.push({ user_id: body.userId, organisation_id: body.organisationId, setting_key: body.settingKey, setting_value: value })
       return jsonResponse({ document: { setting_value: value } })
     }
-    const body = method === 'POST' ? (JSON.parse(String(init?.body)) as Record<string, unknown>) : {}
+    const body = method === 'POST' && init?.body ? (JSON.parse(String(init.body)) as Record<string, unknown>) : {}
     if (path === '/agent/knowledge' && method === 'POST') {
       knowledgeRequests.push(body)
-      return state.restRoute(path, body, method) ?? jsonResponse(state.knowledgeAnswer)
+      return (await state.restRoute(path, body, method)) ?? jsonResponse(state.knowledgeAnswer)
     }
-    return state.restRoute(path, body, method) ?? jsonResponse({ error: 'Not found' }, 404)
+    return (await state.restRoute(path, body, method)) ?? jsonResponse({ error: 'Not found' }, 404)
   }
 
   const calls = stubPageFetch((target, init) => {

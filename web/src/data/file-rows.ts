@@ -1,0 +1,92 @@
+import { CsvRowReader, detectDelimiter } from './csv'
+import { TableProfiler, type DatasetProfile } from './dataset-profile'
+import { isExcelFileName, stripExtension } from './file-kinds'
+import { readFirstSheet } from './spreadsheet-reader'
+import { headersOf, type UserFile } from './tabular-file'
+
+/** Bytes of a CSV file decoded at a time: the reader never holds more of the file's text than this and one unfinished row. */
+const SLICE_BYTES = 4 * 1024 * 1024
+
+type Rows = readonly (readonly unknown[])[]
+
+/** A CSV file's rows in pieces, read slice by slice (UTF-8, a byte-order mark dropped). */
+async function* csvRowPieces(file: UserFile): AsyncGenerator<Rows> {
+  const decoder = new TextDecoder('utf-8')
+  let reader: CsvRowReader | undefined
+  for (let start = 0; start < file.size; start += SLICE_BYTES) {
+    const bytes = new Uint8Array(await file.slice(start, start + SLICE_BYTES).arrayBuffer())
+    const text = decoder.decode(bytes, { stream: start + SLICE_BYTES < file.size })
+    reader ??= new CsvRowReader(detectDelimiter(text))
+    const rows = reader.push(text)
+    if (rows.length > 0) yield rows
+  }
+  const rest = reader?.end() ?? []
+  if (rest.length > 0) yield rest
+}
+
+/** A file's rows in pieces, the header row first: CSV as a stream, a workbook's first sheet at once. */
+async function* rowPieces(file: UserFile): AsyncGenerator<Rows> {
+  if (isExcelFileName(file.name)) yield await readFirstSheet(await file.arrayBuffer())
+  else yield* csvRowPieces(file)
+}
+
+/** A file's header names and its data rows in pieces, in order. */
+async function* headedRows(file: UserFile): AsyncGenerator<{ headers: string[]; rows: Rows }> {
+  let headers: string[] | undefined
+  for await (const piece of rowPieces(file)) {
+    if (headers === undefined) {
+      headers = headersOf(piece[0])
+      yield { headers, rows: piece.slice(1) }
+    } else yield { headers, rows: piece }
+  }
+}
+
+/** Profiles a CSV or Excel file as it is read, so that only a slice of it is held at a time. */
+export async function profileFileStreaming(file: UserFile): Promise<DatasetProfile> {
+  let profiler: TableProfiler | undefined
+  for await (const { headers, rows } of headedRows(file)) {
+    profiler ??= new TableProfiler(headers)
+    profiler.addRows(rows)
+  }
+  return (profiler ?? new TableProfiler([])).result(stripExtension(file.name))
+}
+
+const cellText = (value: unknown): string => (value === undefined || value === null ? '' : String(value))
+
+/**
+ * Reads a file's data rows in batches of at most `batchSize`, each row as the texts of its first
+ * `columns` cells (a short row filled with empty texts). While `send` works on one batch the next
+ * is read, and it is handed over only once `send` has finished: at most one batch waits beside the
+ * one being sent. Returns the number of rows read; a failing `send` stops the reading.
+ */
+export async function readFileRowBatches(
+  file: UserFile,
+  columns: number,
+  batchSize: number,
+  send: (rows: string[][]) => Promise<void>,
+): Promise<number> {
+  let batch: string[][] = []
+  let total = 0
+  let sending: Promise<void> = Promise.resolve()
+  const handOver = async (rows: string[][]) => {
+    await sending
+    total += rows.length
+    sending = send(rows)
+    // Seen as handled now; the failure itself is raised by the next await of `sending`.
+    sending.catch(() => undefined)
+  }
+  for await (const { rows } of headedRows(file)) {
+    for (const row of rows) {
+      const cells = new Array<string>(columns)
+      for (let column = 0; column < columns; column += 1) cells[column] = cellText(row[column])
+      batch.push(cells)
+      if (batch.length === batchSize) {
+        await handOver(batch)
+        batch = []
+      }
+    }
+  }
+  if (batch.length > 0) await handOver(batch)
+  await sending
+  return total
+}
