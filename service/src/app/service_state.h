@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/deploy_profile.h"
 #include "app/service_context.h"
@@ -25,7 +26,7 @@ public:
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                  std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                 UsageSettings usage_settings, StoredRecordLimits record_limits);
+                 UsageSettings usage_settings, StoredRecordLimits record_limits, AnalystModelSettings model_settings);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -57,6 +58,7 @@ private:
     IntegrationSettings m_integration_settings;
     LastQueryStore m_last_queries;
     RouteShares m_route_shares;
+    std::optional<ModelPlanner> m_model_planner;
     ServiceContext m_context;
 };
 
