@@ -53,14 +53,14 @@ protected:
         return settings;
     }
 
-    AnalystAnswer ask(const std::string& question, const ModelPlanner* planner, bool agent_mode = false) {
+    AnalystAnswer ask(const std::string& question, const ModelPlanner* planner, const nlohmann::json& previous = nullptr) {
         OrganisationRecords records = orders();
         AnalystWorkspace workspace{.records = [records] { return records; },
                                    .workspace_context = [] { return nlohmann::json(); },
                                    .usage = [] { return nlohmann::json(); },
                                    .model_planner = planner};
         SilentObserver quiet;
-        return *run_analyst({question, now, agent_mode, 6, "", nullptr}, workspace, quiet);
+        return *run_analyst({question, now, false, 6, "", previous}, workspace, quiet);
     }
 
     ModelStandIn model;
@@ -193,6 +193,24 @@ TEST_F(ModelPlannerTest, TheRequestHoldsTheSchemaAndSamplesAndNoOtherRowData) {
                                          std::to_string(samples) + " sample values."))
         << answer.markdown;
     EXPECT_FALSE(has(answer.markdown, "sk-planner-secret"));
+}
+
+TEST_F(ModelPlannerTest, AFollowUpSendsTheConversationsLastQueryWithItsPeriodAsDays) {
+    model.reply_with_plan(plan({{"measure", "sum"}, {"measureColumn", "amount"}, {"dateColumn", "order_date"},
+                                {"period", {{"from", "2026-01-10"}, {"to", "2026-02-05"}}}}));
+    AnalystAnswer first = ask(unreadable, &planner);
+    ASSERT_TRUE(states_figure(first.markdown, "350")) << first.markdown;  // 100 + 50 + 200
+    EXPECT_TRUE(has(first.markdown, "2026-01-10 to 2026-02-05")) << first.markdown;
+
+    model.reply_with_plan(plan({{"measure", "sum"}, {"measureColumn", "amount"}, {"filters", {filter("region", "equals", {"South"})}}}));
+    AnalystAnswer follow_up = ask("and zorble it for the southern gang", &planner, first.query);
+    EXPECT_TRUE(states_figure(follow_up.markdown, "130")) << follow_up.markdown;
+    ASSERT_TRUE(model.wait_for_requests(2));
+    nlohmann::json about = nlohmann::json::parse(model.requests()[1]["messages"][1]["content"].get<std::string>());
+    EXPECT_EQ(about["lastQuery"]["measure"], "sum");
+    EXPECT_EQ(about["lastQuery"]["period"], (nlohmann::json{{"from", "2026-01-10"}, {"to", "2026-02-05"}}));
+    EXPECT_FALSE(about["lastQuery"].contains("interpretation")) << "only the plan's members go out";
+    EXPECT_TRUE(has(follow_up.markdown, ", the conversation's last query.")) << follow_up.markdown;
 }
 
 TEST_F(ModelPlannerTest, QuestionsTheAnalystReadsItselfAndUnconfiguredModelsSendNothing) {
