@@ -84,6 +84,8 @@ int serve(const Options& options, const DeployProfile& profile, ServiceState& st
     });
     write_log_line("halvex-service listening on http://127.0.0.1:" + std::to_string(*port) + " (data " + state.data_dir().string() + ")");
     print_demo_sign_in_place(state.data_dir());
+    if (const ModelPlanner* planner = state.context().model_planner)
+        write_log_line("the analyst may ask " + planner->settings().model + " at " + planner->settings().host() + " to plan questions it cannot read");
     server.run();
     // A stop that did not come from a signal leaves the waiter blocked: wake it.
     pthread_kill(signal_waiter.native_handle(), SIGTERM);

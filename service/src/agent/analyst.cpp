@@ -12,6 +12,7 @@
 #include "agent/follow_up_change.h"
 #include "agent/insight_investigation.h"
 #include "agent/knowledge_passages.h"
+#include "agent/model_plan_answer.h"
 #include "agent/person_questions.h"
 #include "agent/product_help.h"
 #include "agent/query_answer.h"
@@ -167,6 +168,18 @@ AnalystAnswer answer_reading(Intent intent, Turn& turn) {
     return answer;
 }
 
+// A question the analyst could not read into a complete query goes to the configured model, which may
+// only plan one; `own` is the analyst's own question back or decline, kept when the plan is unusable.
+AnalystAnswer planned_by_model(Turn& turn, AnalystAnswer own) {
+    AnalystAnswer answer;
+    turn.steps.run(query_records, [&] {
+        const AnalystRequest& request = turn.request;
+        ModelPlan plan = turn.workspace.model_planner->plan({request.question, turn.records(), request.previous_query, request.conversation_dataset, request.now_ms});
+        answer = answer_from_model_plan(plan, turn.workspace.model_planner->settings().model, std::move(own));
+    });
+    return answer;
+}
+
 // Questions about the stored records: read into a query against the conversation's dataset (or the
 // one the question fits), run as SQL, answered with its interpretation.
 AnalystAnswer from_records(Turn& turn) {
@@ -192,6 +205,7 @@ AnalystAnswer from_records(Turn& turn) {
         answer.dataset = parsed.source->name;
     });
     const ParsedQuestion& parsed = reading.parsed;
+    if (!parsed.query && turn.workspace.model_planner && !turn.records().sources.empty()) return planned_by_model(turn, std::move(answer));
     if (!parsed.query) return answer;
     const AnalystQuery& query = *parsed.query;
     if (query.explain_change) {

@@ -8,6 +8,7 @@
 
 #include "agent/analyst_answer.h"
 #include "agent/attached_file.h"
+#include "agent/model_planner.h"
 #include "datasets/organisation_records.h"
 #include "insights/insight_store.h"
 
@@ -25,6 +26,9 @@ struct AnalystWorkspace {
     std::function<std::optional<Insight>(const std::string& title)> insight_titled = {};
     // The text of the user's knowledge document with this name (one the citations named); may be empty.
     std::function<std::optional<std::string>(const std::string& name)> knowledge_text = {};
+    // The language model that may plan what the analyst cannot read itself; none when the deployment
+    // configures no model or the organisation keeps everything on this machine.
+    const ModelPlanner* model_planner = nullptr;
 };
 
 // Hears about each step as it happens; `stopped` ends the work early (the client has gone).

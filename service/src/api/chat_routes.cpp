@@ -72,6 +72,14 @@ void save_report(const ServiceContext& context, const std::string& user_id, cons
     record_service_action(context.audit, user_id, organisation_id, "report.saved", saved.title, "Saved the report \"" + saved.title + "\".");
 }
 
+// The model the organisation lets plan its questions: the configured one, unless its owners keep
+// everything on this machine ("keep_on_this_machine" set to true).
+const ModelPlanner* model_planner_for(const ServiceContext& context, const ApiCaller& caller, const std::string& organisation_id) {
+    if (!context.model_planner || organisation_id.empty()) return nullptr;
+    nlohmann::json keep = organisation_setting(context, caller, organisation_id, "keep_on_this_machine");
+    return keep.is_boolean() && keep.get<bool>() ? nullptr : context.model_planner;
+}
+
 AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets& kept, const ApiCaller& caller, const std::string& organisation_id) {
     return {
         [&context, &kept, user_id = caller.user_id, organisation_id] {
@@ -88,6 +96,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets&
         [&context, user_id = caller.user_id](const std::string& question) { return cited_knowledge_documents(context.knowledge, user_id, question); },
         [&context, organisation_id](const std::string& title) { return insight_titled(context.insights, organisation_id, title); },
         [&context, user_id = caller.user_id](const std::string& name) { return context.knowledge.text_of(user_id, name); },
+        model_planner_for(context, caller, organisation_id),
     };
 }
 
@@ -153,6 +162,13 @@ void ask(const ServiceContext& context, const KeptDatasets& kept, const ApiCalle
     response.add_header("X-Accel-Buffering", "no");
 }
 
+// Whether a language model may plan questions, and which one where: never the key.
+void describe_model(const ServiceContext& context, HttpResponse& response) {
+    if (!context.model_planner) return response.set_json(200, {{"configured", false}, {"host", nullptr}, {"model", nullptr}});
+    const AnalystModelSettings& settings = context.model_planner->settings();
+    response.set_json(200, {{"configured", true}, {"host", settings.host()}, {"model", settings.model}});
+}
+
 }  // namespace
 
 void register_chat_routes(Router& router, const ServiceContext& context, const KeptDatasets& kept) {
@@ -161,6 +177,9 @@ void register_chat_routes(Router& router, const ServiceContext& context, const K
                                                              [&context, &kept](const ApiCaller& caller, const nlohmann::json& body, HttpResponse& response) {
                                                                  ask(context, kept, caller, body, response);
                                                              })));
+    router.add("GET", "/api/ai/model", authenticated(context, [&context](const ApiCaller&, HttpRequest&, HttpResponse& response) {
+                   describe_model(context, response);
+               }));
 }
 
 }  // namespace halvex

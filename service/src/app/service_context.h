@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/last_query_store.h"
+#include "agent/model_planner.h"
 #include <string>
 
 #include "accounts/authenticator.h"
@@ -64,6 +65,8 @@ struct ServiceContext {
     // The shares of the workers that expensive requests may take, per caller and in all.
     RouteShares& route_shares;
     bool open_sign_ups = false;
+    // The language model that may plan queries the analyst cannot read; null when none is configured.
+    const ModelPlanner* model_planner = nullptr;
 };
 
 }  // namespace halvex

@@ -34,7 +34,8 @@ Status prepare_folder(const std::filesystem::path& data_dir) {
 
 ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                            std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                           UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits)
+                           UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits,
+                           AnalystModelSettings model_settings)
     : m_data_dir(std::move(data_dir)),
       m_database(m_data_dir / "halvex.db"),
       m_signer(install_key),
@@ -66,12 +67,14 @@ ServiceState::ServiceState(std::filesystem::path data_dir, const DeployProfile& 
       m_decisions(m_database),
       m_integration_settings(std::move(integration_settings)),
       m_last_queries(m_database),
+      m_model_planner(model_settings.configured() ? std::optional<ModelPlanner>(std::move(model_settings)) : std::nullopt),
       m_context{profile.value("APPWRITE_PROJECT_ID"), profile.value("DATABASE_ID"), m_users, m_sessions, m_authenticator,
                 m_sign_in_limiter, m_documents, m_record_quota, m_memberships, m_collections, m_settings, m_usage,
                 m_usage_settings, m_audit,
                 m_conversations, m_verification, m_registrations, m_insights, m_reports, m_notifications, m_digests,
                 m_knowledge, m_decisions, m_integration_settings, m_last_queries, m_password_hashing,
-                m_registrations_by_address, m_verification_tokens_by_address, m_route_shares, open_sign_ups} {}
+                m_registrations_by_address, m_verification_tokens_by_address, m_route_shares, open_sign_ups,
+                m_model_planner ? &*m_model_planner : nullptr} {}
 
 Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::path& data_dir, const DeployProfile& profile,
                                                         bool open_sign_ups) {
@@ -89,9 +92,11 @@ Result<std::unique_ptr<ServiceState>> ServiceState::open(const std::filesystem::
     if (!record_limits) return record_limits.error();
     auto kept_rows = kept_row_limits(profile);
     if (!kept_rows) return kept_rows.error();
+    auto model_settings = read_analyst_model_settings(profile);
+    if (!model_settings) return model_settings.error();
     try {
-        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *limits, *key, open_sign_ups,
-                                                             *integration_settings, *usage_settings, *record_limits, *kept_rows));
+        std::unique_ptr<ServiceState> state(new ServiceState(data_dir, profile, *limits, *key, open_sign_ups, *integration_settings,
+                                                             *usage_settings, *record_limits, *kept_rows, *model_settings));
         migrate(state->m_database);
         state->m_conversations.settle_unfinished();
         // Nobody can go on with an import across a restart: its rows are dropped.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "api/dataset_routes.h"
 #include "app/deploy_profile.h"
@@ -27,7 +28,8 @@ public:
 private:
     ServiceState(std::filesystem::path data_dir, const DeployProfile& profile, const AddressLimits& limits,
                  std::string install_key, bool open_sign_ups, IntegrationSettings integration_settings,
-                 UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits);
+                 UsageSettings usage_settings, StoredRecordLimits record_limits, KeptRowLimits kept_row_limits,
+                 AnalystModelSettings model_settings);
 
     std::filesystem::path m_data_dir;
     Database m_database;
@@ -61,6 +63,7 @@ private:
     IntegrationSettings m_integration_settings;
     LastQueryStore m_last_queries;
     RouteShares m_route_shares;
+    std::optional<ModelPlanner> m_model_planner;
     ServiceContext m_context;
     RouteShare m_dataset_import_share{{2, 8}, "dataset imports", std::chrono::seconds(2)};
     DatasetStores m_datasets{m_kept_datasets, m_dataset_imports, m_dataset_import_share};

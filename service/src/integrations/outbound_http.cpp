@@ -83,6 +83,11 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// "8 MiB", or "64 KiB" below a mebibyte.
+std::string size_text(std::size_t bytes) {
+    return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MiB" : std::to_string(bytes / 1024) + " KiB";
+}
+
 std::string out_of_time(const IntegrationSettings& settings) {
     return "The integration's calls did not finish within " + std::to_string(settings.request_timeout.count()) + " seconds in all.";
 }
@@ -93,8 +98,7 @@ std::string failure_text(CURLcode code, const Transfer& transfer, const UrlParts
         return "Only https addresses (or http on this machine) can be fetched: " + host + ".";
     if (transfer.address_refused)
         return host + " resolves to an address this service may not reach (private, loopback or reserved).";
-    if (transfer.too_large)
-        return "The response of " + host + " is larger than " + std::to_string(settings.max_response_bytes / (1024 * 1024)) + " MiB.";
+    if (transfer.too_large) return "The response of " + host + " is larger than " + size_text(settings.max_response_bytes) + ".";
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             if (cut_short) return out_of_time(settings);

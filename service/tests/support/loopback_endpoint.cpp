@@ -9,6 +9,9 @@ void LoopbackEndpoint::start() {
     if (m_port <= 0) throw std::runtime_error("cannot bind the loopback endpoint");
     // The socket already listens: connections wait in its backlog until the accept loop runs.
     m_thread = std::thread([this] { server.listen_after_bind(); });
+    // stop() only ends a loop that runs: an endpoint that goes away before its loop started would
+    // otherwise wait for it forever.
+    while (!server.is_running()) std::this_thread::yield();
 }
 
 void LoopbackEndpoint::hold() {

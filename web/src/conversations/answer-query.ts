@@ -33,6 +33,8 @@ export interface AnswerQuery {
   compare?: boolean
   comparePeriod?: AnswerQueryPeriod | null
   interpretation?: string
+  /** The language model that planned the query; absent when the analyst read the question itself. */
+  understoodBy?: string
   records?: { used?: number; stored?: number; total?: number }
 }
 
@@ -89,10 +91,12 @@ export function answerQueryOf(richResponse: unknown): AnswerQuery | null {
 /** What the disclosure lists: dataset, measure, filters, period, grouping and records used. */
 export function evidenceLines(query: AnswerQuery): EvidenceLine[] {
   const measure = MEASURES[query.measure] ?? query.measure
-  const lines: EvidenceLine[] = [
+  const lines: EvidenceLine[] = []
+  if (typeof query.understoodBy === 'string' && query.understoodBy !== '') lines.push({ label: 'Understood by', value: query.understoodBy })
+  lines.push(
     { label: 'Dataset', value: query.dataset },
     { label: 'Measure', value: query.measureColumn ? `${measure} ${readable(query.measureColumn)}` : measure },
-  ]
+  )
   const filters = (query.filters ?? []).map((filter) => `${readable(filter.column)} ${OPERATORS[filter.op]?.(filter) ?? filter.op}`)
   lines.push({ label: 'Filters', value: filters.length > 0 ? filters.join('; ') : 'none' })
   const period = query.period?.label

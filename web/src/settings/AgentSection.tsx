@@ -3,6 +3,8 @@ import { setSetting } from '../core/api'
 import { Button } from '../ui/Button'
 import { Spinner } from '../ui/Spinner'
 import { Switch } from '../ui/Switch'
+import { ModelPlannerBlock } from './ModelPlannerBlock'
+import type { AnalystModelStatus } from './model-status'
 import { SettingsSection } from './SettingsSection'
 import type { AgentPreferences } from './settings-load'
 import { errorText, failure, ok, stepsFromInput, stepsToSave, type Banner } from './settings-rules'
@@ -14,13 +16,16 @@ interface AgentSectionProps {
   preferences: AgentPreferences
   maxIterations: number
   feedEnabled: boolean
+  modelStatus: AnalystModelStatus | null
+  keepOnThisMachine: boolean
   onBanner: (banner: Banner | null) => void
 }
 
-export function AgentSection({ userId, organisationId, preferences, maxIterations, feedEnabled, onBanner }: AgentSectionProps) {
+export function AgentSection({ userId, organisationId, preferences, maxIterations, feedEnabled, modelStatus, keepOnThisMachine, onBanner }: AgentSectionProps) {
   const [agent, setAgent] = useState(preferences)
   const [steps, setSteps] = useState(maxIterations)
   const [feed, setFeed] = useState(feedEnabled)
+  const [keepLocal, setKeepLocal] = useState(keepOnThisMachine)
   const [saving, setSaving] = useState(false)
 
   const save = async () => {
@@ -33,6 +38,7 @@ export function AgentSection({ userId, organisationId, preferences, maxIteration
         const saved = stepsToSave(steps)
         await setSetting('agent_settings', { maxIterations: saved }, { organisationId })
         await setSetting('ai_feed_enabled', feed, { organisationId })
+        await setSetting('keep_on_this_machine', keepLocal, { organisationId })
         setSteps(saved)
       }
       onBanner(ok('Agent and AI Feed settings saved.'))
@@ -77,11 +83,12 @@ export function AgentSection({ userId, organisationId, preferences, maxIteration
           <p className={HINT}>When off, automated daily generation stops for this workspace. The manual Generate button in AI Feed still works.</p>
         </div>
       </div>
+      <ModelPlannerBlock status={modelStatus} keepOnThisMachine={keepLocal} disabled={!organisationId} onChange={setKeepLocal} />
       <Button size="sm" disabled={saving || !userId} onClick={() => void save()}>
         {saving && <Spinner />}
         Save agent settings
       </Button>
-      {!organisationId && <p className={HINT}>Workspace-scoped settings (steps, AI Feed) require a linked workspace.</p>}
+      {!organisationId && <p className={HINT}>Workspace-scoped settings (steps, AI Feed, keeping everything on this machine) require a linked workspace.</p>}
     </SettingsSection>
   )
 }

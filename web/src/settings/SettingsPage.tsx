@@ -97,6 +97,8 @@ export function SettingsPage() {
             preferences={snapshot.agentPreferences}
             maxIterations={snapshot.maxIterations}
             feedEnabled={snapshot.feedEnabled}
+            modelStatus={snapshot.modelStatus}
+            keepOnThisMachine={snapshot.keepOnThisMachine}
             onBanner={setBanner}
           />
           <KnowledgeKeysSection keys={snapshot.knowledgeKeys} />

@@ -8,6 +8,7 @@ import { getNotificationStatus, type NotificationChannelStatus } from '../insigh
 import type { NotificationPreferences } from '../insights/notification-preferences'
 import { loadNotificationPreferences } from '../insights/preferences-store'
 import type { UsageSummary } from '../shell/usage-rules'
+import { analystModelStatusOf, type AnalystModelStatus } from './model-status'
 import { DEFAULT_MAX_ITERATIONS } from './settings-rules'
 
 export interface KnowledgeKeys {
@@ -47,6 +48,8 @@ export interface SettingsSnapshot {
   agentPreferences: AgentPreferences
   maxIterations: number
   feedEnabled: boolean
+  modelStatus: AnalystModelStatus | null
+  keepOnThisMachine: boolean
   knowledgeKeys: KnowledgeKeys | null
   audit: AuditEntry[]
 }
@@ -119,11 +122,14 @@ export async function loadSettingsSnapshot(): Promise<SettingsSnapshot> {
   const agentPreferences = overlay<AgentPreferences>({ defaultMode: 'agent' }, await getSetting<unknown>('agent_preferences', { userId }, null))
   let maxIterations = DEFAULT_MAX_ITERATIONS
   let feedEnabled = true
+  let keepOnThisMachine = false
   if (organisationScope) {
     const agentSettings = overlay({ maxIterations: DEFAULT_MAX_ITERATIONS }, await getSetting<unknown>('agent_settings', organisationScope, null))
     maxIterations = typeof agentSettings.maxIterations === 'number' ? agentSettings.maxIterations : DEFAULT_MAX_ITERATIONS
     feedEnabled = (await getSetting<unknown>('ai_feed_enabled', organisationScope, true)) !== false
+    keepOnThisMachine = (await getSetting<unknown>('keep_on_this_machine', organisationScope, false)) === true
   }
+  const modelStatus = await quietly(async () => analystModelStatusOf(await apiGet<unknown>('/ai/model')), null)
   const knowledgeKeys = await loadKnowledgeKeys()
   const audit = organisationId ? await quietly(loadAuditEntries, []) : []
   return {
@@ -139,6 +145,8 @@ export async function loadSettingsSnapshot(): Promise<SettingsSnapshot> {
     agentPreferences,
     maxIterations,
     feedEnabled,
+    modelStatus,
+    keepOnThisMachine,
     knowledgeKeys,
     audit,
   }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace halvex {
+
+// The number of single-character insertions, deletions and substitutions that turn `a` into `b`.
+// Takes |a|·|b| steps: callers bound the lengths of text from outside.
+std::size_t edit_distance(const std::string& a, const std::string& b);
+
+}  // namespace halvex
