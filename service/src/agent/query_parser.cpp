@@ -1,11 +1,15 @@
 #include "agent/query_parser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <set>
 
 #include "agent/column_vocabulary.h"
 #include "agent/period_parser.h"
 #include "agent/question_words.h"
+#include "agent/ratio_reader.h"
+#include "agent/year_over_year.h"
 
 namespace halvex {
 
@@ -80,11 +84,13 @@ public:
         result.source = &v.source();
         read_periods();
         read_why_and_compare();
+        read_ratio_shape();
         read_grouping();
         read_measure();
         read_filters();
         read_bare_measure();
         read_source_words();
+        settle_shapes();
         settle_dates();
         if (!ask && problem.empty()) check_leftovers(result);
         result.clarification = ask;
@@ -104,6 +110,8 @@ private:
     std::optional<Clarification> ask;
     std::string problem;
     std::vector<std::size_t> named_dates;  // date columns the question names
+    bool per_named = false;                // this question asks for a ratio
+    bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -136,8 +144,41 @@ private:
         q.filters.push_back(std::move(filter));
     }
 
+    // "the same month last year", "a year ago", "year over year", "year-on-year", "yoy".
+    bool read_year_over_year() {
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            std::size_t length = 0;
+            if (is(at, {"year"}) && is(at + 1, {"over", "on"}) && is(at + 2, {"year"})) length = 3;
+            else if (is(at, {"yoy"})) length = 1;
+            else if (is(at, {"same"}) && is(at + 1, {"day", "week", "month", "quarter", "period", "time", "span"})) {
+                std::size_t next = at + 2;
+                if (is(next, {"of"})) ++next;
+                if (is(next, {"last", "previous", "prior"}) && is(next + 1, {"year"})) length = next + 2 - at;
+                else if (is(next, {"a"}) && is(next + 1, {"year"}) && is(next + 2, {"ago", "earlier", "before"})) length = next + 3 - at;
+                else if (is(next, {"the"}) && ((is(next + 1, {"year"}) && is(next + 2, {"before"})) || (is(next + 1, {"previous", "prior"}) && is(next + 2, {"year"}))))
+                    length = next + 3 - at;
+                if (length && is(at - 1, {"the"})) --at, ++length;
+            } else if (is(at, {"a"}) && is(at + 1, {"year"}) && is(at + 2, {"ago", "earlier"})) {
+                length = 3;
+            }
+            if (!length) continue;
+            t.use(at, length);
+            return true;
+        }
+        return false;
+    }
+
     void read_periods() {
+        bool year_over_year = read_year_over_year();
         std::vector<NamedPeriod> periods = find_periods(t, now);
+        if (year_over_year) {
+            q.year_over_year = true;
+            q.compare = true;
+            if (periods.size() > 1) problem = "I can set one period against the same period a year earlier; please name one period.";
+            if (!periods.empty()) q.period = periods.front().period;
+            q.compare_period.reset();
+            return;
+        }
         // "the month before", "the week before", "before that": the span before the kept one.
         for (std::size_t at = 0; at < t.size() && follow_up && q.period; ++at) {
             bool unit_before = is(at, {"week", "month", "quarter", "year", "day", "one", "period"}) && is(at + 1, {"before", "earlier", "prior"});
@@ -222,14 +263,80 @@ private:
         return true;
     }
 
+    void read_ratio_shape() {
+        if (ask || !problem.empty()) return;
+        RatioReading ratio = read_ratio(t, v);
+        if (ratio.ask) ask = ratio.ask;
+        if (!ratio.divisor) return;
+        q.per = ratio.divisor;
+        per_named = true;
+        if (ratio.counts_records) {
+            q.measure = Measure::count;
+            q.measure_column.reset();
+            measure_named = true;
+        }
+    }
+
+    // Shapes that only hold together: a ratio divides a count or a total; a ranking within groups
+    // ranks a column's groups; year-over-year sets a period, or time buckets, against a year earlier.
+    void settle_shapes() {
+        if (ask || !problem.empty()) return;
+        if (follow_up && measure_named && !per_named) q.per.reset();
+        if (q.per && q.measure != Measure::count && q.measure != Measure::sum && q.measure != Measure::count_distinct)
+            problem = "I can divide a count or a total (\"revenue per order\"), not " + measure_name_in_words() + ".";
+        if (q.within_column && (!q.group_column || q.measure == Measure::percentile)) q.within_column.reset();
+        if (q.within_column && q.within_column == q.group_column) problem = "I can't rank " + column_name(*q.group_column) + " within itself.";
+        if (!q.year_over_year) return;
+        if (q.grain == TimeGrain::none && !q.group_column && !q.period) q.grain = TimeGrain::year;
+        if (q.grain == TimeGrain::day || q.grain == TimeGrain::week || q.group_column)
+            problem = "I can set months, quarters or years against a year earlier, not " +
+                      (q.group_column ? column_name(*q.group_column) + " groups" : grain_name(q.grain) + "s") + ".";
+        else if (q.grain == TimeGrain::none) q.compare_period = same_span_year_before(*q.period);
+    }
+
+    std::string measure_name_in_words() const {
+        switch (q.measure) {
+            case Measure::average: return "an average";
+            case Measure::minimum: return "a lowest value";
+            case Measure::maximum: return "a highest value";
+            case Measure::share: return "a share";
+            case Measure::percentile: return "a percentile";
+            default: return "a list of records";
+        }
+    }
+
+    // "top 3 customers in each region": the ranked groups are ranked within each value of this column.
+    bool take_within_column(std::size_t at) {
+        auto columns = v.columns_at(t, at);
+        columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
+                          return v.source().column_kinds[m.column] == Kind::number || v.source().column_kinds[m.column] == Kind::date;
+                      }), columns.end());
+        if (columns.empty()) return false;
+        if (columns.size() > 1) {
+            ask_columns(columns, "column should the ranking be within");
+            return true;
+        }
+        q.within_column = columns[0].column;
+        t.use(at, columns[0].length);
+        return true;
+    }
+
     void read_grouping() {
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t.tokens[at].used) continue;
             bool lead = is(at, {"by", "per", "each"}) || (is(at, {"for"}) && is(at + 1, {"each", "every"}));
             if (lead) {
                 std::size_t next = at + (is(at, {"for"}) ? 2 : 1);
+                bool each = is(at, {"each"}) || is(at + 1, {"each", "every"}) || is(next, {"each", "every"});
                 if (is(next, {"the", "each", "every"})) ++next;
+                // "top 3 customers in each region": a ranking of groups, within each value of another column
+                if (q.limit > 0 && q.group_column && !is(at, {"by"}) && take_within_column(next)) {
+                    t.use(at, next - at);
+                    if (is(at - 1, {"in", "within", "for"})) t.use(at - 1);
+                    continue;
+                }
                 if (take_grain(next) || take_group_column(next)) {
+                    grouped_by_each = each && q.group_column.has_value();
                     t.use(at, next - at);
                     if (is(at - 1, {"broken", "split"})) t.use(at - 1);
                     if (is(at - 2, {"broken"}) && is(at - 1, {"down"})) t.use(at - 2, 2);
@@ -269,10 +376,12 @@ private:
             n = static_cast<std::size_t>(*number);
             ++next;
         }
+        std::optional<std::size_t> each_column = grouped_by_each ? q.group_column : std::nullopt;
         if (take_grain(next) || take_group_column(next)) {
             q.limit = n;
             q.ascending = low;
             t.use(at, next - at);
+            if (each_column && q.group_column && q.group_column != each_column) q.within_column = each_column;
         } else if (is(next, {v.noun().c_str()}) || is(next, {"record", "row"})) {
             // "top 5 orders": the largest records
             q.measure = low ? Measure::smallest_record : Measure::largest_record;
@@ -305,7 +414,7 @@ private:
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
-        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average)) {
+        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average || measure == Measure::percentile)) {
             q.measure_column = amount;
         } else if (!ask) {
             problem = v.source().name + " has no numeric column I could use for that.";
@@ -313,6 +422,29 @@ private:
         q.measure = measure;
         measure_named = true;
         t.use(at, next - at);
+    }
+
+    // "median", "90th percentile", "percentile 90", "p95", "upper quartile": which percentile, and how many words say it.
+    std::optional<std::pair<double, std::size_t>> percentile_at(std::size_t at) const {
+        if (is(at, {"median"})) return std::make_pair(50.0, std::size_t{1});
+        if (is(at, {"upper", "lower"}) && is(at + 1, {"quartile"})) return std::make_pair(is(at, {"upper"}) ? 75.0 : 25.0, std::size_t{2});
+        auto rank = [this](std::size_t i) -> std::optional<double> {
+            if (i >= t.size() || t.tokens[i].used) return std::nullopt;
+            std::string word = t.word(i);
+            for (const char* suffix : {"th", "st", "nd", "rd"})
+                if (word.size() > 2 && word.compare(word.size() - 2, 2, suffix) == 0) word.resize(word.size() - 2);
+            if (word.size() > 1 && word[0] == 'p' && std::isdigit(static_cast<unsigned char>(word[1]))) word.erase(0, 1);
+            if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
+                return std::nullopt;
+            double value = std::atof(word.c_str());
+            if (value <= 0 || value >= 100) return std::nullopt;
+            return value;
+        };
+        bool says_percentile = is(at + 1, {"percentile"}) || (is(at + 1, {"%"}) && is(at + 2, {"percentile"}));
+        if (says_percentile && rank(at)) return std::make_pair(*rank(at), std::size_t{is(at + 1, {"%"}) ? 3u : 2u});
+        if (is(at, {"percentile"}) && rank(at + 1)) return std::make_pair(*rank(at + 1), std::size_t{2});
+        if (at < t.size() && !t.tokens[at].used && t.word(at).size() > 1 && t.word(at)[0] == 'p' && rank(at)) return std::make_pair(*rank(at), std::size_t{1});
+        return std::nullopt;
     }
 
     void read_measure() {
@@ -326,6 +458,9 @@ private:
                 read_count(at, is(at + 1, {"of"}) ? 2 : 1);
             } else if (is(at, {"average", "mean", "avg", "typical"})) {
                 set_numeric_measure(Measure::average, at, 1);
+            } else if (auto percentile = percentile_at(at)) {
+                q.percentile = percentile->first;
+                set_numeric_measure(Measure::percentile, at, percentile->second);
             } else if (is(at, {"sum"}) || (is(at, {"total"}) && !is(at + 1, {"number"}))) {
                 read_total(at);
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
@@ -679,7 +814,7 @@ private:
             Civil today = civil_from_ms(now);
             q.period = calendar_month(today.year, today.month - 1);  // a change without a period: the last full month
         }
-        bool needs = q.period || q.grain != TimeGrain::none || q.measure == Measure::latest_records;
+        bool needs = q.period || q.grain != TimeGrain::none || q.measure == Measure::latest_records || (q.per && q.per->grain != TimeGrain::none);
         for (const Mention& m : v.column_mentions(t, Kind::date)) {
             named_dates.push_back(m.column);
             t.use(m.at, m.length);

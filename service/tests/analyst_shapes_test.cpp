@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "agent/analyst.h"
+#include "agent/date_period.h"
+#include "agent/query_executor.h"
+#include "agent/query_parser.h"
+#include "core/figure_format.h"
+#include "datasets/dataset_table.h"
+#include "support/analyst_support.h"
+
+namespace halvex::test {
+
+namespace {
+
+// 2026-03-10T12:00:00Z
+const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
+
+const std::vector<std::string> order_columns = {"order_id", "order_date", "customer", "region", "amount", "weight_kg", "status"};
+const std::vector<std::vector<std::string>> order_rows = {
+    {"SO-1", "2025-03-05", "Acme", "North", "120", "2", "Completed"},      {"SO-2", "2025-03-20", "Globex", "South", "80", "1.5", "Completed"},
+    {"SO-3", "2025-06-11", "Initech", "West", "300", "6", "Refunded"},     {"SO-4", "2026-01-15", "Acme", "North", "100", "2.5", "Completed"},
+    {"SO-5", "2026-01-20", "Globex", "South", "50", "1", "Cancelled"},     {"SO-6", "2026-02-01", "Acme", "North", "200", "4", "Completed"},
+    {"SO-7", "2026-02-14", "Initech", "South", "80", "2", "Refunded"},     {"SO-8", "2026-02-25", "Hooli", "North", "900", "10", "Completed"},
+    {"SO-9", "2026-03-01", "Globex", "South", "300", "5", "Completed"},    {"SO-10", "2026-03-04", "Hooli", "West", "40", "", "Completed"},
+    {"SO-11", "2026-03-08", "Umbrella", "North", "60", "1", "Completed"},
+};
+
+OrganisationRecords orders() { return {{source_of("sales_orders", order_columns, order_rows)}}; }
+
+std::size_t column(const std::string& name) {
+    return static_cast<std::size_t>(std::find(order_columns.begin(), order_columns.end(), name) - order_columns.begin());
+}
+
+// The fixture's rows, for computing the expected figures independently of the engine.
+struct Rows {
+    std::vector<std::vector<std::string>> rows = order_rows;
+
+    Rows where(const std::function<bool(const std::vector<std::string>&)>& keep) const {
+        Rows kept;
+        kept.rows.clear();
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept.rows), keep);
+        return kept;
+    }
+    Rows with(const std::string& name, const std::string& value) const {
+        return where([&](const auto& row) { return row[column(name)] == value; });
+    }
+    Rows dated(const std::string& prefix) const {
+        return where([&](const auto& row) { return row[column("order_date")].rfind(prefix, 0) == 0; });
+    }
+    double sum(const std::string& name) const {
+        double total = 0;
+        for (const auto& row : rows)
+            if (!row[column(name)].empty()) total += std::stod(row[column(name)]);
+        return total;
+    }
+    double count() const { return static_cast<double>(rows.size()); }
+    std::size_t distinct(const std::string& name, std::size_t prefix = std::string::npos) const {
+        std::set<std::string> values;
+        for (const auto& row : rows) values.insert(row[column(name)].substr(0, prefix));
+        return values.size();
+    }
+    // The percentile by linear interpolation between closest ranks, as spreadsheets compute PERCENTILE.INC.
+    double percentile(const std::string& name, double p) const {
+        std::vector<double> values;
+        for (const auto& row : rows)
+            if (!row[column(name)].empty()) values.push_back(std::stod(row[column(name)]));
+        std::sort(values.begin(), values.end());
+        double rank = (values.size() - 1) * p / 100;
+        std::size_t low = static_cast<std::size_t>(std::floor(rank)), high = static_cast<std::size_t>(std::ceil(rank));
+        return values[low] + (rank - low) * (values[high] - values[low]);
+    }
+};
+
+AnalystAnswer ask(const std::string& question, const nlohmann::json& previous = nullptr) {
+    OrganisationRecords records = orders();
+    AnalystWorkspace workspace{.records = [records] { return records; },
+                               .workspace_context = [] { return nlohmann::json(); },
+                               .usage = [] { return nlohmann::json(); }};
+    SilentObserver quiet;
+    return *run_analyst({question, now, false, 6, "", previous}, workspace, quiet);
+}
+
+std::string shape_of(const AnalystQuery& query, const DatasetSource& source) {
+    auto name = [&source](const std::optional<std::size_t>& c) { return c ? source.columns[*c] : std::string("-"); };
+    std::string text = measure_name(query.measure) + "(" + name(query.measure_column) + ")";
+    if (query.measure == Measure::percentile) text += " p" + grouped_number(query.percentile);
+    if (query.per)
+        text += " per " + (query.per->grain != TimeGrain::none ? grain_name(query.per->grain) : measure_name(query.per->measure) + "(" + name(query.per->column) + ")");
+    if (query.group_column) text += " by " + name(query.group_column);
+    if (query.grain != TimeGrain::none) text += " by " + grain_name(query.grain);
+    if (query.within_column) text += " within " + name(query.within_column);
+    if (query.limit) text += " limit " + std::to_string(query.limit);
+    if (query.year_over_year) text += " yoy";
+    if (query.period) text += " in " + query.period->label;
+    if (query.compare_period) text += " vs " + query.compare_period->label;
+    return text;
+}
+
+}  // namespace
+
+TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
+    struct Case {
+        std::string question, shape;
+    } cases[] = {
+        {"revenue per order", "sum(amount) per count(-)"},
+        {"What is the amount per kg?", "sum(amount) per sum(weight_kg)"},
+        {"average orders per month", "count(-) per month"},
+        {"average revenue per customer", "sum(amount) per count_distinct(customer)"},
+        {"average number of orders per customer", "count(-) per count_distinct(customer)"},
+        {"revenue per order by region", "sum(amount) per count(-) by region"},
+        {"total amount per region", "sum(amount) by region"},
+        {"median order value", "percentile(amount) p50"},
+        {"What is the 90th percentile of amount?", "percentile(amount) p90"},
+        {"p95 amount in February", "percentile(amount) p95 in February 2026"},
+        {"median amount by region", "percentile(amount) p50 by region"},
+        {"revenue this month vs the same month last year", "sum(amount) yoy in March 2026 vs March 2025"},
+        {"orders in Q1 compared with the same quarter a year ago", "count(-) yoy in Q1 2026 vs Q1 2025"},
+        {"year over year growth of revenue by quarter", "sum(amount) by quarter yoy"},
+        {"top 2 customers in each region", "count(-) by customer within region limit 2"},
+        {"top 2 customers by amount in each region", "sum(amount) by customer within region limit 2"},
+        {"for each region, the top 2 customers", "count(-) by customer within region limit 2"},
+    };
+    OrganisationRecords records = orders();
+    for (const Case& c : cases) {
+        ParsedQuestion parsed = parse_question(c.question, records, now, std::nullopt);
+        ASSERT_TRUE(parsed.query) << c.question << " left: "
+                                  << (parsed.clarification ? parsed.clarification->question
+                                                           : parsed.unused_words.empty() ? parsed.problem : parsed.unused_words[0]);
+        EXPECT_EQ(shape_of(*parsed.query, *parsed.source), c.shape) << c.question;
+    }
+}
+
+TEST(AnalystShapesTest, EachShapeComputesItsFigureWithItsEvidence) {
+    Rows all;
+    auto text = [](double value) { return grouped_number(value); };
+    struct Case {
+        std::string question;
+        std::vector<std::string> expected;  // each must appear in the answer
+    } cases[] = {
+        {"revenue per order", {"Total amount per order: **" + text(all.sum("amount") / all.count()) + "**",
+                               text(all.sum("amount")) + " over 11 orders", "Orders, all dates, in sales\\_orders"}},
+        {"What is the amount per kg?", {"**" + text(all.sum("amount") / all.sum("weight_kg")) + "**", "over " + text(all.sum("weight_kg")) + " weight kg"}},
+        {"average orders per month", {"**" + text(all.count() / all.distinct("order_date", 7)) + "**",
+                                      "11 over " + std::to_string(all.distinct("order_date", 7)) + " months with records"}},
+        {"average revenue per customer", {"**" + text(all.sum("amount") / all.distinct("customer")) + "**",
+                                          "over " + std::to_string(all.distinct("customer")) + " different customer values"}},
+        {"median order value", {"Median amount: **" + text(all.percentile("amount", 50)) + "**"}},
+        {"What is the 90th percentile of amount?", {"90th percentile of amount: **" + text(all.percentile("amount", 90)) + "**"}},
+        {"p95 weight kg in February", {"95th percentile of weight kg: **" + text(all.dated("2026-02").percentile("weight_kg", 95)) + "**",
+                                    "February 2026 (by order date)"}},
+        {"median amount by region", {"| North | " + text(all.with("region", "North").percentile("amount", 50)) + " | 5 |",
+                                     "| South | " + text(all.with("region", "South").percentile("amount", 50)) + " | 4 |"}},
+        {"revenue this month vs the same month last year",
+         {"Total amount: **" + text(all.dated("2026-03").sum("amount")) + "**",
+          "Compared with March 2025: " + text(all.dated("2026-03").sum("amount")) + " vs " + text(all.dated("2025-03").sum("amount"))}},
+        {"year over year growth of revenue by quarter",
+         {"| 2026-Q1 | " + text(all.dated("2026-0").sum("amount")) + " | 8 | " + text(all.dated("2025-03").sum("amount")) + " | " +
+              percent_change(all.dated("2026-0").sum("amount"), all.dated("2025-03").sum("amount")) + " |",
+          "| 2025-Q2 | " + text(all.dated("2025-06").sum("amount")) + " | 1 | - | - |"}},
+        {"top 2 customers by amount in each region",
+         {"| North | Hooli | 900 | 1 |", "| North | Acme | " + text(all.with("customer", "Acme").sum("amount")) + " | 3 |",
+          "| South | Globex | " + text(all.with("customer", "Globex").sum("amount")) + " | 3 |", "| West | Initech | 300 | 1 |"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question);
+        for (const std::string& expected : c.expected) EXPECT_NE(answer.markdown.find(expected), std::string::npos) << c.question << "\n" << answer.markdown;
+        EXPECT_TRUE(answer.query.is_object()) << c.question << ": the structured result carries the query";
+    }
+    // The ranking within regions keeps only the top two of each: Umbrella (60) is third in the North.
+    EXPECT_EQ(ask("top 2 customers by amount in each region").markdown.find("Umbrella"), std::string::npos);
+}
+
+}  // namespace halvex::test
