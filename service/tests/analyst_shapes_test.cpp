@@ -6,6 +6,7 @@
 #include <set>
 
 #include "agent/analyst.h"
+#include "agent/data_itself_answers.h"
 #include "agent/date_period.h"
 #include "agent/query_executor.h"
 #include "agent/query_parser.h"
@@ -76,13 +77,13 @@ struct Rows {
     }
 };
 
-AnalystAnswer ask(const std::string& question, const nlohmann::json& previous = nullptr) {
-    OrganisationRecords records = orders();
+AnalystAnswer ask(const std::string& question, const nlohmann::json& previous = nullptr, const OrganisationRecords& records = orders(),
+                  const std::string& conversation_dataset = "") {
     AnalystWorkspace workspace{.records = [records] { return records; },
                                .workspace_context = [] { return nlohmann::json(); },
                                .usage = [] { return nlohmann::json(); }};
     SilentObserver quiet;
-    return *run_analyst({question, now, false, 6, "", previous}, workspace, quiet);
+    return *run_analyst({question, now, false, 6, "", previous, conversation_dataset}, workspace, quiet);
 }
 
 std::string shape_of(const AnalystQuery& query, const DatasetSource& source) {
@@ -173,6 +174,48 @@ TEST(AnalystShapesTest, EachShapeComputesItsFigureWithItsEvidence) {
     }
     // The ranking within regions keeps only the top two of each: Umbrella (60) is third in the North.
     EXPECT_EQ(ask("top 2 customers by amount in each region").markdown.find("Umbrella"), std::string::npos);
+}
+
+TEST(AnalystShapesTest, QuestionsAboutTheDataItselfAnswerFromItsColumns) {
+    Rows all;
+    std::size_t weights = all.where([](const auto& row) { return !row[column("weight_kg")].empty(); }).rows.size();
+    struct Case {
+        std::string question;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"Which columns does sales_orders have?", {"**sales\\_orders** has 7 columns", "| weight kg | number | " + std::to_string(weights) + " | 1 to 10 |",
+                                                   "| order date | date | 11 | 2025-03-05 to 2026-03-08 |", "Columns of sales\\_orders as stored: 7 columns, read over 11 orders."}},
+        {"what fields are in sales orders", {"| customer | text | 11 | Acme, Globex, Initech, … (5 different) |"}},
+        {"What period does it cover?", {"covers **2025-03-05 to 2026-03-08** (by order date)", "11 of 11 records hold a date"}},
+        {"how far back does the data go?", {"first 2025-03-05, last 2026-03-08"}},
+        {"What can I ask about sales_orders?", {"- Median amount", "- How many orders last month?", "has 7 columns"}},
+        {"How many rows does sales_orders have?", {"**11 orders**", "11 of 11 records"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question);
+        for (const std::string& expected : c.expected) EXPECT_NE(answer.markdown.find(expected), std::string::npos) << c.question << "\n" << answer.markdown;
+        EXPECT_EQ(answer.dataset, "sales_orders") << c.question;
+    }
+    // Every suggested question is one the analyst answers as it is.
+    AnalystAnswer suggestions = ask("What can I ask about sales_orders?");
+    std::size_t suggested = 0;
+    for (std::size_t at = suggestions.markdown.find("\n- "); at != std::string::npos; at = suggestions.markdown.find("\n- ", at + 1), ++suggested) {
+        std::string question = suggestions.markdown.substr(at + 3, suggestions.markdown.find('\n', at + 3) - at - 3);
+        EXPECT_TRUE(ask(question).query.is_object()) << question << "\n" << ask(question).markdown;
+    }
+    EXPECT_GE(suggested, 5u);
+    // A figure over a named period is still a figure, not the period the data covers.
+    EXPECT_EQ(asks_about_the_data_itself(words_of("What was the revenue in the period from January to March 2026?")), DataItself::none);
+    EXPECT_EQ(asks_about_the_data_itself(words_of("which region had the most orders")), DataItself::none);
+
+    OrganisationRecords two = orders();
+    two.sources.push_back(source_of("tickets", {"ticket", "opened", "team"}, {{"T1", "2026-01-02", "Red"}, {"T2", "", "Blue"}}));
+    AnalystAnswer which = ask("Which columns are there?", nullptr, two);
+    ASSERT_TRUE(which.interaction.is_object()) << which.markdown;
+    EXPECT_EQ(which.interaction["options"], nlohmann::json::array({"Which columns are there in sales_orders", "Which columns are there in tickets"}));
+    AnalystAnswer tickets = ask("what period does it cover?", nullptr, two, "tickets");
+    EXPECT_NE(tickets.markdown.find("covers **2026-01-02 to 2026-01-02** (by opened)"), std::string::npos) << tickets.markdown;
+    EXPECT_NE(tickets.markdown.find("1 of 2 records hold a date"), std::string::npos) << tickets.markdown;
 }
 
 }  // namespace halvex::test

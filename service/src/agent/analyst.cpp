@@ -7,6 +7,7 @@
 #include "agent/attached_profile.h"
 #include "agent/change_explainer.h"
 #include "agent/data_fit.h"
+#include "agent/data_itself_answers.h"
 #include "agent/dataset_summary.h"
 #include "agent/field_description.h"
 #include "agent/follow_up_change.h"
@@ -121,6 +122,16 @@ AnalystAnswer unused_words_answer(const std::vector<std::string>& words, const O
     return answer_cannot("I couldn't use " + list + " of your question, so I haven't computed a figure that would leave " +
                              (words.size() == 1 ? "it" : "them") + " out. Could you rephrase it with the names of your columns or values?",
                          records);
+}
+
+// Questions about a dataset itself: its columns, what it can answer, the period it covers.
+std::optional<AnalystAnswer> about_the_data_itself(Turn& turn) {
+    if (asks_about_the_data_itself(turn.words) == DataItself::none) return std::nullopt;
+    std::optional<AnalystAnswer> answer;
+    turn.steps.run(query_records, [&] {
+        answer = answer_about_the_data_itself(turn.request.question, turn.records(), turn.request.conversation_dataset);
+    });
+    return answer;
 }
 
 // The Web UI's own prompts about a named source or one of its fields, summarised without printing records.
@@ -242,7 +253,7 @@ std::optional<AnalystAnswer> ranked_readings(Turn& turn) {
 // ranked readings of the question.
 const std::vector<Answerer>& answerers() {
     static const std::vector<Answerer> list = {
-        needing_a_person, about_attached_files, report_request, investigation, about_a_source, product_help, from_knowledge,
+        needing_a_person, about_attached_files, report_request, investigation, about_the_data_itself, about_a_source, product_help, from_knowledge,
         ranked_readings,
     };
     return list;

@@ -281,6 +281,18 @@ std::vector<std::size_t> QueryExecutor::ranked_records(std::size_t limit) const 
     return rows;
 }
 
+DateSpan QueryExecutor::date_span(std::size_t column) const {
+    Clause clause = where(Span::asked, true);
+    std::string v = T::typed(column);
+    std::vector<std::size_t> columns = {column};
+    for (const QueryFilter& filter : m_query.filters) columns.push_back(filter.column);
+    if (m_query.date_column) columns.push_back(*m_query.date_column);
+    auto row = m_table.select("SELECT MIN(" + v + "), MAX(" + v + "), COUNT(" + v + ") FROM " + DatasetTable::from(columns) + clause.sql +
+                                  (clause.sql.empty() ? " WHERE " : " AND ") + "typeof(" + v + ") = 'integer'",
+                              clause.parameters)[0];
+    return {static_cast<std::int64_t>(sql_number(row[0])), static_cast<std::int64_t>(sql_number(row[1])), static_cast<std::size_t>(sql_number(row[2]))};
+}
+
 std::vector<std::size_t> QueryExecutor::selected_records(Span span) const {
     Clause clause = where(span, true);
     std::vector<std::size_t> rows;

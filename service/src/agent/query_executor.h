@@ -31,6 +31,12 @@ struct GroupFigure {
     std::size_t records = 0;
 };
 
+// The first and last date of a date column, and how many records hold one.
+struct DateSpan {
+    std::int64_t first_ms = 0, last_ms = 0;
+    std::size_t dated = 0;
+};
+
 // The percentile of ascending values, interpolated linearly between the two nearest ranks (the median
 // of an even count is the mean of the middle two); 0 for no values.
 double interpolated_percentile(const std::vector<double>& sorted, double percentile);
@@ -45,6 +51,8 @@ public:
     std::vector<GroupFigure> groups(Span span = Span::asked) const;
     // Row indexes of the selected records, ranked by the measure column (or newest first), at most `limit`.
     std::vector<std::size_t> ranked_records(std::size_t limit) const;
+    // The span of dates of `column` among the selected records.
+    DateSpan date_span(std::size_t column) const;
     // Row indexes of every selected record (for breakdowns of a change).
     std::vector<std::size_t> selected_records(Span span) const;
 
