@@ -11,6 +11,7 @@
 #include "agent/query_executor.h"
 #include "agent/query_parser.h"
 #include "core/figure_format.h"
+#include "datasets/dataset_value.h"
 #include "datasets/dataset_table.h"
 #include "support/analyst_support.h"
 
@@ -111,7 +112,8 @@ TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
         {"revenue per order", "sum(amount) per count(-)"},
         {"What is the amount per kg?", "sum(amount) per sum(weight_kg)"},
         {"average orders per month", "count(-) per month"},
-        {"average revenue per customer", "sum(amount) per count_distinct(customer)"},
+        {"average amount per customer", "average(amount) by customer"},
+        {"How many orders do we get per month on average?", "count(-) per month"},
         {"average number of orders per customer", "count(-) per count_distinct(customer)"},
         {"revenue per order by region", "sum(amount) per count(-) by region"},
         {"total amount per region", "sum(amount) by region"},
@@ -148,8 +150,8 @@ TEST(AnalystShapesTest, EachShapeComputesItsFigureWithItsEvidence) {
         {"What is the amount per kg?", {"**" + text(all.sum("amount") / all.sum("weight_kg")) + "**", "over " + text(all.sum("weight_kg")) + " weight kg"}},
         {"average orders per month", {"**" + text(all.count() / all.distinct("order_date", 7)) + "**",
                                       "11 over " + std::to_string(all.distinct("order_date", 7)) + " months with records"}},
-        {"average revenue per customer", {"**" + text(all.sum("amount") / all.distinct("customer")) + "**",
-                                          "over " + std::to_string(all.distinct("customer")) + " different customer values"}},
+        {"average number of orders per customer", {"**" + text(all.count() / all.distinct("customer")) + "**",
+                                                   "over " + std::to_string(all.distinct("customer")) + " different customer values"}},
         {"median order value", {"Median amount: **" + text(all.percentile("amount", 50)) + "**"}},
         {"What is the 90th percentile of amount?", {"90th percentile of amount: **" + text(all.percentile("amount", 90)) + "**"}},
         {"p95 weight kg in February", {"95th percentile of weight kg: **" + text(all.dated("2026-02").percentile("weight_kg", 95)) + "**",
@@ -174,6 +176,99 @@ TEST(AnalystShapesTest, EachShapeComputesItsFigureWithItsEvidence) {
     }
     // The ranking within regions keeps only the top two of each: Umbrella (60) is third in the North.
     EXPECT_EQ(ask("top 2 customers by amount in each region").markdown.find("Umbrella"), std::string::npos);
+}
+
+TEST(AnalystShapesTest, CompoundQuestionsAnswerBothPartsEachWithItsEvidence) {
+    Rows all;
+    auto text = [](double value) { return grouped_number(value); };
+    // The top 2 customers by amount are Hooli (940) and Globex (430, Acme 420 third); their average orders follow them.
+    AnalystAnswer top = ask("top 2 customers by amount and their average amount");
+    for (const std::string& expected : std::vector<std::string>{"**1.** Highest: **Hooli**", "| Hooli | " + text(all.with("customer", "Hooli").sum("amount") / 2) + " | 2 |",
+                                        "| Globex | " + text(all.with("customer", "Globex").sum("amount") / 3) + " | 3 |", "Orders with customer Hooli or Globex"})
+        EXPECT_NE(top.markdown.find(expected), std::string::npos) << expected << "\n" << top.markdown;
+    EXPECT_EQ(top.markdown.find("| Acme |"), std::string::npos) << "only the first part's groups";
+
+    AnalystAnswer march = ask("how many orders were placed in February and what was the average amount");
+    Rows february = all.dated("2026-02");
+    for (const std::string& expected : std::vector<std::string>{"**1.** **" + text(february.count()) + " orders**", "**2.** Average amount: **" + text(february.sum("amount") / february.count()) + "**",
+                                        "Orders, February 2026 (by order date), in sales\\_orders: 3 of 11 records.",
+                                        "Orders, February 2026 (by order date), in sales\\_orders: average amount over 3 of 11 records."})
+        EXPECT_NE(march.markdown.find(expected), std::string::npos) << expected << "\n" << march.markdown;
+
+    AnalystAnswer tail = ask("total amount and total weight kg in March");
+    for (const std::string& expected : std::vector<std::string>{"Total amount: **" + text(all.dated("2026-03").sum("amount")) + "**",
+                                        "Total weight kg: **" + text(all.dated("2026-03").sum("weight_kg")) + "**"})
+        EXPECT_NE(tail.markdown.find(expected), std::string::npos) << expected << "\n" << tail.markdown;
+    ASSERT_TRUE(tail.rich_response["parts"].is_array());
+    EXPECT_EQ(tail.rich_response["parts"].size(), 2u);
+
+    // Values joined by "and" are one condition, not two questions.
+    AnalystAnswer values = ask("How many orders in North and South?");
+    EXPECT_EQ(values.markdown.find("**1.**"), std::string::npos) << values.markdown;
+}
+
+TEST(AnalystShapesTest, AmbiguousShapesAreAskedBack) {
+    OrganisationRecords records = orders();
+    records.sources[0].columns.push_back("volume_kg");
+    records.sources[0].column_kinds.push_back(DatasetValue::Kind::number);
+    for (auto& row : records.sources[0].rows) row.push_back(parse_dataset_value("3"));
+    struct Case {
+        std::string question;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"orders per customer", {"orders by customer", "average orders per customer"}},
+        {"amount per kg", {"amount per weight kg", "amount per volume kg"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, records);
+        ASSERT_TRUE(answer.interaction.is_object()) << c.question << "\n" << answer.markdown;
+        EXPECT_EQ(answer.interaction["options"], nlohmann::json(c.options)) << c.question;
+        EXPECT_TRUE(answer.query.is_null()) << c.question;
+        for (const std::string& option : c.options) EXPECT_TRUE(ask(option, nullptr, records).query.is_object()) << option;
+    }
+    // A ratio of a highest value, or ranks within the ranked column itself, are refused, not guessed.
+    EXPECT_TRUE(ask("highest amount per kg").query.is_null());
+    EXPECT_TRUE(ask("amount by region year over year").query.is_null());
+}
+
+TEST(AnalystShapesTest, NewShapesRoundTripAndOldQueriesStillRead) {
+    OrganisationRecords records = orders();
+    for (const char* question : {"average orders per month", "90th percentile of amount", "top 2 customers in each region",
+                                 "revenue this month vs the same month last year", "year over year revenue by quarter", "amount per kg"}) {
+        ParsedQuestion parsed = parse_question(question, records, now, std::nullopt);
+        ASSERT_TRUE(parsed.query) << question;
+        nlohmann::json kept = query_to_json(*parsed.query, *parsed.source);
+        auto read = query_from_json(kept, records);
+        ASSERT_TRUE(read) << question;
+        EXPECT_EQ(query_to_json(*read, *parsed.source), kept) << question;
+    }
+    nlohmann::json old = {{"dataset", "sales_orders"}, {"measure", "sum"},  {"measureColumn", "amount"}, {"filters", nlohmann::json::array()},
+                          {"dateColumn", nullptr},      {"period", nullptr}, {"groupBy", "region"},     {"grain", "none"}};
+    auto read = query_from_json(old, records);
+    ASSERT_TRUE(read) << "a query kept before ratios and percentiles";
+    EXPECT_FALSE(read->per);
+    EXPECT_FALSE(read->within_column);
+    EXPECT_FALSE(read->year_over_year);
+    nlohmann::json broken = old;
+    broken["per"] = {{"measure", "sum"}, {"column", "gone"}, {"grain", "none"}};
+    EXPECT_FALSE(query_from_json(broken, records)) << "a divisor whose column is gone";
+    broken["per"] = {{"measure", "maximum"}, {"column", nullptr}};
+    EXPECT_FALSE(query_from_json(broken, records)) << "only counts, totals and distinct counts divide";
+    nlohmann::json odd = old;
+    odd["percentile"] = "ninety";
+    EXPECT_FALSE(query_from_json(odd, records));
+    odd["percentile"] = 250;
+    EXPECT_FALSE(query_from_json(odd, records));
+}
+
+TEST(AnalystShapesTest, PercentilesInterpolateBetweenRanks) {
+    struct Case {
+        std::vector<double> values;
+        double percentile, expected;
+    } cases[] = {
+        {{1, 2, 3, 4}, 50, 2.5}, {{1, 2, 3}, 50, 2}, {{10, 20, 30, 40, 50}, 90, 46}, {{7}, 95, 7}, {{1, 9}, 0, 1}, {{1, 9}, 100, 9}, {{}, 50, 0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(interpolated_percentile(c.values, c.percentile), c.expected) << c.percentile;
 }
 
 TEST(AnalystShapesTest, QuestionsAboutTheDataItselfAnswerFromItsColumns) {

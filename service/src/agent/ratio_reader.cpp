@@ -21,10 +21,12 @@ bool names_records(const QuestionText& text, std::size_t at, const ColumnVocabul
     return unused(text, at) && (text.word(at) == vocabulary.noun() || is_any(text, at, {"record", "row", "entry"}));
 }
 
-// Where an averaging word stands among the few words before `at`; none without one.
-std::optional<std::size_t> averaging_before(const QuestionText& text, std::size_t at) {
+// Where an averaging word stands: among the few words before `at`, or "on average" anywhere; none without one.
+std::optional<std::pair<std::size_t, std::size_t>> averaging_word(const QuestionText& text, std::size_t at) {
     for (std::size_t back = 1; back <= 4 && back <= at; ++back)
-        if (is_any(text, at - back, {"average", "mean", "avg", "typical"})) return at - back;
+        if (is_any(text, at - back, {"average", "mean", "avg", "typical"})) return std::make_pair(at - back, std::size_t{1});
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (is_any(text, i, {"on"}) && is_any(text, i + 1, {"average"})) return std::make_pair(i, std::size_t{2});
     return std::nullopt;
 }
 
@@ -69,7 +71,7 @@ RatioReading read_ratio(QuestionText& text, const ColumnVocabulary& vocabulary) 
         if (!is_any(text, at, {"per"})) continue;
         std::size_t next = at + 1;
         if (is_any(text, next, {"the", "each", "every"})) ++next;
-        std::optional<std::size_t> averaged = averaging_before(text, at);
+        auto averaged = averaging_word(text, at);
         bool records_before = at > 0 && names_records(text, at - 1, vocabulary);
         std::size_t length = 0;
         RatioDivisor divisor;
@@ -89,7 +91,8 @@ RatioReading read_ratio(QuestionText& text, const ColumnVocabulary& vocabulary) 
             divisor.grain = unit->second;
             length = 1;
         } else if (auto category = columns_of_kind(vocabulary, text, next, false); !category.empty()) {
-            if (!averaged && !(records_before && !names_a_count_or_total(text))) continue;  // "total amount per region": a breakdown
+            // "total amount per region", "average score per agent": a breakdown of the figure by the column
+            if (averaged ? !records_before : !(records_before && !names_a_count_or_total(text))) continue;
             if (category.size() > 1) {
                 reading.ask = which_column(text, vocabulary, category, averaged ? "average over" : "break down by");
                 return reading;
@@ -113,7 +116,7 @@ RatioReading read_ratio(QuestionText& text, const ColumnVocabulary& vocabulary) 
         }
         reading.divisor = divisor;
         text.use(at, next - at + length);
-        if (averaged) text.use(*averaged);
+        if (averaged) text.use(averaged->first, averaged->second);
         if (records_before) {
             reading.counts_records = true;
             text.use(at - 1);

@@ -18,10 +18,12 @@ struct RatioReading {
 // Reads "X per Y" as a ratio when Y cannot be a breakdown or the question averages over it:
 // - per the record noun ("revenue per order") divides by the records;
 // - per a numeric column ("cost per kg") divides by its total;
-// - after "average" ("average orders per month", "average revenue per customer") per a time unit
-//   divides by the months (weeks, ...) holding records, per a column by its distinct values.
+// - with "average" ("average revenue per month", "tickets per month on average") per a time unit
+//   divides by the months (weeks, ...) holding records; "average orders per customer" divides the
+//   records by the column's distinct values.
 // "<records> per <column>" without "average" or a measure word could be either a breakdown or an
-// average, so it is asked back. Any other "per" is left to the grouping ("total amount per region").
+// average, so it is asked back. Any other "per" is left to the grouping ("total amount per region",
+// "average score per agent").
 // Marks the tokens it reads as used.
 RatioReading read_ratio(QuestionText& text, const ColumnVocabulary& vocabulary);
 
