@@ -127,6 +127,8 @@ TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
         {"top 2 customers in each region", "count(-) by customer within region limit 2"},
         {"top 2 customers by amount in each region", "sum(amount) by customer within region limit 2"},
         {"for each region, the top 2 customers", "count(-) by customer within region limit 2"},
+        {"Which day had the most orders?", "count(-) by day limit 1"},
+        {"How many orders are there in total", "count(-)"},
     };
     OrganisationRecords records = orders();
     for (const Case& c : cases) {
@@ -228,6 +230,7 @@ TEST(AnalystShapesTest, AmbiguousShapesAreAskedBack) {
     }
     // A ratio of a highest value, or ranks within the ranked column itself, are refused, not guessed.
     EXPECT_TRUE(ask("highest amount per kg").query.is_null());
+    EXPECT_TRUE(ask("how many orders per order").query.is_null()) << "records per record is always one";
     EXPECT_TRUE(ask("amount by region year over year").query.is_null());
 }
 

@@ -282,6 +282,8 @@ private:
     void settle_shapes() {
         if (ask || !problem.empty()) return;
         if (follow_up && measure_named && !per_named) q.per.reset();
+        if (q.per && q.per->measure == Measure::count && q.per->grain == TimeGrain::none && q.measure == Measure::count)
+            problem = "Which figure should I divide by the number of " + v.noun() + "s? For example \"amount per " + v.noun() + "\".";
         if (q.per && q.measure != Measure::count && q.measure != Measure::sum && q.measure != Measure::count_distinct)
             problem = "I can divide a count or a total (\"revenue per order\"), not " + measure_name_in_words() + ".";
         if (q.within_column && (!q.group_column || q.measure == Measure::percentile)) q.within_column.reset();
@@ -344,20 +346,22 @@ private:
                 }
                 continue;
             }
-            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"})) {
+            // "monthly" is a grain unless it starts a column's name ("monthly fee" for monthly_fee_usd)
+            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"}) && v.columns_at(t, at).empty()) {
                 take_grain(at);
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
             } else if (is(at, {"top", "bottom", "best", "worst"})) {
                 read_ranking(at);
-            } else if (is(at, {"which", "what"}) && !v.columns_at(t, at + 1).empty()) {
-                std::size_t after = at + 1 + v.columns_at(t, at + 1).front().length;
-                // "which region had the most orders", "what product sold the most"
+            } else if (is(at, {"which", "what"}) && (!v.columns_at(t, at + 1).empty() || is(at + 1, {"day", "week", "month", "quarter", "year"}))) {
+                bool unit = v.columns_at(t, at + 1).empty();
+                std::size_t after = at + 1 + (unit ? 1 : v.columns_at(t, at + 1).front().length);
+                // "which region had the most orders", "what product sold the most", "which day had the most sessions"
                 for (std::size_t look = after; look < after + 5 && look < t.size(); ++look)
                     if (is(look, {"most", "highest", "largest", "biggest", "best", "least", "lowest", "smallest", "fewest", "worst"})) {
                         bool low = is(look, {"least", "lowest", "smallest", "fewest", "worst"});
-                        if (!take_group_column(at + 1)) break;
+                        if (!(unit ? take_grain(at + 1) : take_group_column(at + 1))) break;
                         q.limit = 1;
                         q.ascending = low;
                         t.use(at);
@@ -461,6 +465,8 @@ private:
             } else if (auto percentile = percentile_at(at)) {
                 q.percentile = percentile->first;
                 set_numeric_measure(Measure::percentile, at, percentile->second);
+            } else if (is(at, {"total"}) && is(at - 1, {"in"}) && at + 1 == t.size()) {
+                t.use(at - 1, 2);  // "how many tickets are there in total": the count it closes, not a sum
             } else if (is(at, {"sum"}) || (is(at, {"total"}) && !is(at + 1, {"number"}))) {
                 read_total(at);
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
