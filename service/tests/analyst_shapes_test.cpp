@@ -129,6 +129,7 @@ TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
         {"for each region, the top 2 customers", "count(-) by customer within region limit 2"},
         {"Which day had the most orders?", "count(-) by day limit 1"},
         {"How many orders are there in total", "count(-)"},
+        {"How many weight kg in total?", "sum(weight_kg)"},
     };
     OrganisationRecords records = orders();
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ namespace halvex {
 namespace {
 
 const std::set<std::string> question_leads = {"what", "what's", "whats", "how", "which", "who", "when", "where"};
-const std::set<std::string> pointing_back = {"their", "its", "they", "them", "those", "these", "his", "her"};
+const std::set<std::string> pointing_back = {"their", "its", "it", "they", "them", "those", "these", "his", "her"};
 const std::set<std::string> measure_leads = {"total", "average", "avg", "mean", "median", "number", "count", "sum", "share"};
 
 std::string trimmed(std::string text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "agent/column_vocabulary.h"
@@ -252,7 +253,11 @@ private:
             return true;
         }
         if (v.source().column_kinds[columns[0].column] == Kind::date) {
-            q.grain = TimeGrain::month;
+            // a date column named like a time unit ("day", "week") is grouped by that unit, any other by month
+            static const std::map<std::string, TimeGrain> units = {
+                {"day", TimeGrain::day}, {"date", TimeGrain::day}, {"week", TimeGrain::week}, {"month", TimeGrain::month}, {"year", TimeGrain::year}};
+            auto unit = units.find(lower_case(v.source().columns[columns[0].column]));
+            q.grain = unit == units.end() ? TimeGrain::month : unit->second;
             q.date_column = columns[0].column;
             named_dates.push_back(columns[0].column);
         } else {
@@ -465,8 +470,8 @@ private:
             } else if (auto percentile = percentile_at(at)) {
                 q.percentile = percentile->first;
                 set_numeric_measure(Measure::percentile, at, percentile->second);
-            } else if (is(at, {"total"}) && is(at - 1, {"in"}) && at + 1 == t.size()) {
-                t.use(at - 1, 2);  // "how many tickets are there in total": the count it closes, not a sum
+            } else if (is(at, {"total"}) && is(at - 1, {"in"}) && at + 1 == t.size() && measure_named) {
+                t.use(at - 1, 2);  // "how many tickets are there in total": closes the measure already named
             } else if (is(at, {"sum"}) || (is(at, {"total"}) && !is(at + 1, {"number"}))) {
                 read_total(at);
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
@@ -521,7 +526,12 @@ private:
                           return v.source().column_kinds[m.column] == Kind::date;
                       }), columns.end());
         if (columns.size() > 1) return ask_columns(columns, "column");
-        if (columns.size() == 1 && v.values_at(t, next).empty()) {
+        if (columns.size() == 1 && v.values_at(t, next).empty() && !distinct && v.source().column_kinds[columns[0].column] == Kind::number) {
+            // "how many seats", "how many units": a numeric column counts by its values, so they add up
+            q.measure = Measure::sum;
+            q.measure_column = columns[0].column;
+            t.use(next, columns[0].length);
+        } else if (columns.size() == 1 && v.values_at(t, next).empty()) {
             q.measure = Measure::count_distinct;
             q.measure_column = columns[0].column;
             t.use(next, columns[0].length);
