@@ -128,6 +128,7 @@ TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
         {"top 2 customers by amount in each region", "sum(amount) by customer within region limit 2"},
         {"for each region, the top 2 customers", "count(-) by customer within region limit 2"},
         {"Which day had the most orders?", "count(-) by day limit 1"},
+        {"the 2 largest orders in each region", "largest_record(amount) within region limit 2"},
         {"How many orders are there in total", "count(-)"},
         {"How many weight kg in total?", "sum(weight_kg)"},
     };
@@ -177,6 +178,17 @@ TEST(AnalystShapesTest, EachShapeComputesItsFigureWithItsEvidence) {
         for (const std::string& expected : c.expected) EXPECT_NE(answer.markdown.find(expected), std::string::npos) << c.question << "\n" << answer.markdown;
         EXPECT_TRUE(answer.query.is_object()) << c.question << ": the structured result carries the query";
     }
+    // The largest records of each region, region by region, each region's in rank order.
+    AnalystAnswer records = ask("the 2 largest orders in each region");
+    std::vector<std::string> expected_order = {"| SO-8 |", "| SO-6 |", "| SO-9 |", "| SO-2 |", "| SO-3 |", "| SO-10 |"};
+    std::size_t previous = 0;
+    for (const std::string& row : expected_order) {
+        std::size_t at = records.markdown.find(row);
+        ASSERT_NE(at, std::string::npos) << row << "\n" << records.markdown;
+        EXPECT_GT(at, previous) << row;
+        previous = at;
+    }
+    EXPECT_EQ(records.markdown.find("| SO-1 |"), std::string::npos) << "North's third largest is left out";
     // The ranking within regions keeps only the top two of each: Umbrella (60) is third in the North.
     EXPECT_EQ(ask("top 2 customers by amount in each region").markdown.find("Umbrella"), std::string::npos);
 }

@@ -244,6 +244,7 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
 }
 
 Written write_records(const AnalystQuery& query, const DatasetSource& source, const QueryExecutor& executor, std::size_t& used) {
+    // Within groups the cap holds per group; the answer's bounds shorten a long table for the text.
     std::size_t limit = std::min(query.limit == 0 ? std::size_t{1} : query.limit, max_record_rows);
     std::vector<std::size_t> rows = executor.ranked_records(limit);
     used = executor.figure().records;
@@ -268,7 +269,9 @@ Written write_records(const AnalystQuery& query, const DatasetSource& source, co
     }
     std::string title = measure_title(query, source);
     std::string first = markdown_text(row_label(source, rows.front()));
-    if (query.measure == Measure::latest_records)
+    if (query.within_column)
+        written.headline = title + " in each " + column_text(source, *query.within_column) + ": the first " + std::to_string(limit) + " of each, below.";
+    else if (query.measure == Measure::latest_records)
         written.headline = title + ": **" + first + "** on " + markdown_text(source.rows[rows.front()][*query.date_column].text) + ".";
     else
         written.headline = title + ": **" + first + "** with **" + grouped_number(source.rows[rows.front()][*query.measure_column].number) + "**.";

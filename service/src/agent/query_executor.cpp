@@ -264,17 +264,25 @@ std::vector<GroupFigure> QueryExecutor::percentile_groups(Span span) const {
 
 std::vector<std::size_t> QueryExecutor::ranked_records(std::size_t limit) const {
     Clause clause = where(Span::asked, true);
-    std::string sql = "SELECT row_id FROM " + tables() + clause.sql;
+    std::string v, order;
     if (m_query.measure == Measure::latest_records) {
-        std::string v = T::typed(*m_query.date_column);
-        sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'integer' ORDER BY " + v +
-               (m_query.ascending ? " ASC" : " DESC") + ", row_id";
+        v = T::typed(*m_query.date_column);
+        order = v + (m_query.ascending ? " ASC" : " DESC") + ", row_id";
+        clause.sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'integer'";
     } else {
-        std::string v = T::typed(*m_query.measure_column);
-        sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'real' ORDER BY " + v +
-               (m_query.measure == Measure::smallest_record ? " ASC" : " DESC") + ", row_id";
+        v = T::typed(*m_query.measure_column);
+        order = v + (m_query.measure == Measure::smallest_record ? " ASC" : " DESC") + ", row_id";
+        clause.sql += (clause.sql.empty() ? " WHERE " : " AND ") + std::string("typeof(") + v + ") = 'real'";
     }
-    sql += " LIMIT ?";
+    std::string sql;
+    if (m_query.within_column) {
+        // the first `limit` records of each value of the within-column ("the 2 longest trips for each vehicle")
+        std::string within = T::lowered(*m_query.within_column);
+        sql = "SELECT row_id FROM (SELECT row_id, " + within + " AS w, ROW_NUMBER() OVER (PARTITION BY " + within + " ORDER BY " + order +
+              ") AS r FROM " + tables() + clause.sql + ") WHERE r <= ? ORDER BY w, r";
+    } else {
+        sql = "SELECT row_id FROM " + tables() + clause.sql + " ORDER BY " + order + " LIMIT ?";
+    }
     clause.parameters.emplace_back(static_cast<std::int64_t>(limit));
     std::vector<std::size_t> rows;
     for (const auto& row : m_table.select(sql, clause.parameters)) rows.push_back(static_cast<std::size_t>(sql_number(row[0])));

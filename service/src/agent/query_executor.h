@@ -49,7 +49,8 @@ public:
 
     Figure figure(Span span = Span::asked) const;
     std::vector<GroupFigure> groups(Span span = Span::asked) const;
-    // Row indexes of the selected records, ranked by the measure column (or newest first), at most `limit`.
+    // Row indexes of the selected records, ranked by the measure column (or newest first), at most `limit`
+    // (of each value of the within-column when the query has one).
     std::vector<std::size_t> ranked_records(std::size_t limit) const;
     // The span of dates of `column` among the selected records.
     DateSpan date_span(std::size_t column) const;

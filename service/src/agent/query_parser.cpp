@@ -291,7 +291,10 @@ private:
             problem = "Which figure should I divide by the number of " + v.noun() + "s? For example \"amount per " + v.noun() + "\".";
         if (q.per && q.measure != Measure::count && q.measure != Measure::sum && q.measure != Measure::count_distinct)
             problem = "I can divide a count or a total (\"revenue per order\"), not " + measure_name_in_words() + ".";
-        if (q.within_column && (!q.group_column || q.measure == Measure::percentile)) q.within_column.reset();
+        bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record;
+        // "the 2 largest orders in each region": the grouping read before the records' ranking ranks within it
+        if (ranks_records && q.group_column && grouped_by_each && !q.within_column) q.within_column = q.group_column, q.group_column.reset();
+        if (q.within_column && ((!q.group_column && !ranks_records) || q.measure == Measure::percentile)) q.within_column.reset();
         if (q.within_column && q.within_column == q.group_column) problem = "I can't rank " + column_name(*q.group_column) + " within itself.";
         if (!q.year_over_year) return;
         if (q.grain == TimeGrain::none && !q.group_column && !q.period) q.grain = TimeGrain::year;
@@ -337,7 +340,8 @@ private:
                 bool each = is(at, {"each"}) || is(at + 1, {"each", "every"}) || is(next, {"each", "every"});
                 if (is(next, {"the", "each", "every"})) ++next;
                 // "top 3 customers in each region": a ranking of groups, within each value of another column
-                if (q.limit > 0 && q.group_column && !is(at, {"by"}) && take_within_column(next)) {
+                bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record;
+                if (q.limit > 0 && (q.group_column || ranks_records) && !is(at, {"by"}) && take_within_column(next)) {
                     t.use(at, next - at);
                     if (is(at - 1, {"in", "within", "for"})) t.use(at - 1);
                     continue;
@@ -578,6 +582,11 @@ private:
             q.measure = low ? Measure::smallest_record : Measure::largest_record;
             q.measure_column = v.amount_column();
             if (!q.measure_column) problem = v.source().name + " has no amount column to rank records by.";
+            // "the 2 largest orders": how many records, said before the superlative
+            if (auto n = at > 0 ? t.number(at - 1) : std::nullopt; n && !t.tokens[at - 1].used && *n >= 1 && *n <= 100 && *n == static_cast<int>(*n)) {
+                q.limit = static_cast<std::size_t>(*n);
+                t.use(at - 1);
+            }
             if (q.limit == 0) q.limit = 1;
             measure_named = true;
             t.use(at, next - at + 1);
