@@ -324,6 +324,7 @@ TEST(AnalystShapesTest, QuestionsAboutTheDataItselfAnswerFromItsColumns) {
     AnalystAnswer which = ask("Which columns are there?", nullptr, two);
     ASSERT_TRUE(which.interaction.is_object()) << which.markdown;
     EXPECT_EQ(which.interaction["options"], nlohmann::json::array({"Which columns are there in sales_orders", "Which columns are there in tickets"}));
+    EXPECT_NE(ask("Which columns does \"sales_orders\" have?", nullptr, two).markdown.find("has 7 columns"), std::string::npos) << "named in quotes";
     AnalystAnswer tickets = ask("what period does it cover?", nullptr, two, "tickets");
     EXPECT_NE(tickets.markdown.find("covers **2026-01-02 to 2026-01-02** (by opened)"), std::string::npos) << tickets.markdown;
     EXPECT_NE(tickets.markdown.find("1 of 2 records hold a date"), std::string::npos) << tickets.markdown;

@@ -268,7 +268,7 @@ std::optional<AnalystAnswer> ranked_readings(Turn& turn) {
 // ranked readings of the question.
 const std::vector<Answerer>& answerers() {
     static const std::vector<Answerer> list = {
-        needing_a_person, about_attached_files, report_request, investigation, about_the_data_itself, about_a_source, product_help, from_knowledge,
+        needing_a_person, about_attached_files, report_request, investigation, about_a_source, about_the_data_itself, product_help, from_knowledge,
         compound_question, ranked_readings,
     };
     return list;

@@ -4,6 +4,7 @@
 
 #include "agent/column_profile.h"
 #include "agent/column_vocabulary.h"
+#include "agent/named_sources.h"
 #include "agent/query_answer.h"
 #include "agent/query_executor.h"
 #include "agent/question_text.h"
@@ -177,10 +178,11 @@ std::optional<AnalystAnswer> answer_about_the_data_itself(const std::string& que
     if (kind == DataItself::none) return std::nullopt;
     QuestionText text(question);
     std::vector<const DatasetSource*> candidates, named;
+    std::vector<const DatasetSource*> by_name = named_sources(question, records);
     for (const DatasetSource& source : records.sources) {
         if (source.rows.empty()) continue;
         candidates.push_back(&source);
-        if (question_names_source(text, source)) named.push_back(&source);
+        if (question_names_source(text, source) || std::find(by_name.begin(), by_name.end(), &source) != by_name.end()) named.push_back(&source);
     }
     if (candidates.empty()) return std::nullopt;
     const DatasetSource* source = nullptr;
