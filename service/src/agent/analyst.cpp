@@ -7,6 +7,8 @@
 #include "agent/attached_profile.h"
 #include "agent/change_explainer.h"
 #include "agent/data_fit.h"
+#include "agent/compound_questions.h"
+#include "agent/data_itself_answers.h"
 #include "agent/dataset_summary.h"
 #include "agent/field_description.h"
 #include "agent/follow_up_change.h"
@@ -124,6 +126,16 @@ AnalystAnswer unused_words_answer(const std::vector<std::string>& words, const O
                          records);
 }
 
+// Questions about a dataset itself: its columns, what it can answer, the period it covers.
+std::optional<AnalystAnswer> about_the_data_itself(Turn& turn) {
+    if (asks_about_the_data_itself(turn.words) == DataItself::none) return std::nullopt;
+    std::optional<AnalystAnswer> answer;
+    turn.steps.run(query_records, [&] {
+        answer = answer_about_the_data_itself(turn.request.question, turn.records(), turn.request.conversation_dataset);
+    });
+    return answer;
+}
+
 // The Web UI's own prompts about a named source or one of its fields, summarised without printing records.
 std::optional<AnalystAnswer> about_a_source(Turn& turn) {
     if (!may_ask_about_a_field(turn.words) && !may_ask_for_summary(turn.words)) return std::nullopt;
@@ -227,6 +239,20 @@ AnalystAnswer from_records(Turn& turn) {
     return answer;
 }
 
+// A question of two parts ("top 5 customers and their average order"): both parts answered, each with
+// its own evidence; passes when either part does not read on its own.
+std::optional<AnalystAnswer> compound_question(Turn& turn) {
+    auto parts = compound_parts(turn.request.question);
+    if (!parts) return std::nullopt;
+    std::optional<AnalystAnswer> answer;
+    turn.steps.run(query_records, [&] {
+        const OrganisationRecords& records = turn.records();
+        answer = answer_compound(*parts, records, turn.request.now_ms, query_from_json(turn.request.previous_query, records),
+                                 turn.request.conversation_dataset);
+    });
+    return answer;
+}
+
 // The settings readings and the records reading of a question, ranked by how well each fits: the
 // stronger one answers, and a settings reading that fits exactly as well as the data is asked back
 // as a choice between the two.
@@ -256,8 +282,8 @@ std::optional<AnalystAnswer> ranked_readings(Turn& turn) {
 // ranked readings of the question.
 const std::vector<Answerer>& answerers() {
     static const std::vector<Answerer> list = {
-        needing_a_person, about_attached_files, report_request, investigation, about_a_source, product_help, from_knowledge,
-        ranked_readings,
+        needing_a_person, about_attached_files, report_request, investigation, about_a_source, about_the_data_itself, product_help, from_knowledge,
+        compound_question, ranked_readings,
     };
     return list;
 }

@@ -6,8 +6,8 @@ namespace halvex {
 
 namespace {
 
-const std::array<const char*, 10> measure_names = {"count", "count_distinct", "sum", "average", "minimum",
-                                                   "maximum", "share", "largest_record", "smallest_record", "latest_records"};
+const std::array<const char*, 11> measure_names = {"count",   "count_distinct", "sum",           "average",         "minimum",   "maximum",
+                                                   "share",   "largest_record", "smallest_record", "latest_records", "percentile"};
 const std::array<const char*, 6> grain_names = {"none", "day", "week", "month", "quarter", "year"};
 const std::array<const char*, 12> op_names = {"equals", "not_equals", "one_of",   "not_one_of", "greater",  "less",
                                               "at_least", "at_most",  "between", "contains",   "is_empty", "is_not_empty"};
@@ -53,6 +53,28 @@ std::optional<std::size_t> column_named(const DatasetSource& source, const nlohm
     return index;
 }
 
+nlohmann::json divisor_json(const RatioDivisor& per, const DatasetSource& source) {
+    return {{"measure", measure_names[static_cast<std::size_t>(per.measure)]},
+            {"column", per.column ? nlohmann::json(source.columns[*per.column]) : nlohmann::json()},
+            {"grain", grain_names[static_cast<std::size_t>(per.grain)]}};
+}
+
+// A kept divisor; none for null, and `broken` for one that no longer reads against the source.
+std::optional<RatioDivisor> divisor_of(const nlohmann::json& json, const DatasetSource& source, bool& broken) {
+    if (json.is_null()) return std::nullopt;
+    auto measure = json.is_object() ? enum_named<Measure>(measure_names, json.value("measure", nlohmann::json())) : std::nullopt;
+    if (!measure || (*measure != Measure::count && *measure != Measure::sum && *measure != Measure::count_distinct)) {
+        broken = true;
+        return std::nullopt;
+    }
+    RatioDivisor per;
+    per.measure = *measure;
+    per.column = column_named(source, json.value("column", nlohmann::json()), broken);
+    per.grain = enum_named<TimeGrain>(grain_names, json.value("grain", nlohmann::json())).value_or(TimeGrain::none);
+    if (per.measure != Measure::count && !per.column) broken = true;
+    return per;
+}
+
 }  // namespace
 
 std::string measure_name(Measure measure) { return measure_names[static_cast<std::size_t>(measure)]; }
@@ -79,7 +101,11 @@ nlohmann::json query_to_json(const AnalystQuery& query, const DatasetSource& sou
             {"compare", query.compare},
             {"comparePeriod", query.compare_period ? period_json(*query.compare_period) : nlohmann::json()},
             {"explainChange", query.explain_change},
-            {"expectedDirection", query.expected_direction}};
+            {"expectedDirection", query.expected_direction},
+            {"percentile", query.percentile},
+            {"per", query.per ? divisor_json(*query.per, source) : nlohmann::json()},
+            {"within", column(query.within_column)},
+            {"yearOverYear", query.year_over_year}};
 }
 
 std::optional<AnalystQuery> query_from_json(const nlohmann::json& json, const OrganisationRecords& records) {
@@ -105,6 +131,13 @@ std::optional<AnalystQuery> query_from_json(const nlohmann::json& json, const Or
     query.compare = json.value("compare", false);
     query.explain_change = json.value("explainChange", false);
     query.expected_direction = json.value("expectedDirection", 0);
+    // Queries kept before ratios, percentiles, rankings within groups and year-over-year lack these.
+    const nlohmann::json percentile = json.value("percentile", nlohmann::json(50));
+    if (!percentile.is_number() || percentile.get<double>() < 0 || percentile.get<double>() > 100) return std::nullopt;
+    query.percentile = percentile.get<double>();
+    query.per = divisor_of(json.value("per", nlohmann::json()), *source, broken);
+    query.within_column = column_named(*source, json.value("within", nlohmann::json()), broken);
+    query.year_over_year = json.value("yearOverYear", false);
     for (const nlohmann::json& item : json.value("filters", nlohmann::json::array())) {
         if (!item.is_object()) return std::nullopt;
         auto column = column_named(*source, item.value("column", nlohmann::json()), broken);
@@ -117,7 +150,8 @@ std::optional<AnalystQuery> query_from_json(const nlohmann::json& json, const Or
             if (number.is_number()) filter.numbers.push_back(number.get<double>());
         query.filters.push_back(std::move(filter));
     }
-    if (broken || (query.period && !query.date_column)) return std::nullopt;
+    bool needs_date = query.period || (query.per && query.per->grain != TimeGrain::none) || query.year_over_year;
+    if (broken || (needs_date && !query.date_column)) return std::nullopt;
     return query;
 }
 

@@ -12,7 +12,7 @@
 namespace halvex {
 
 // What is computed over the selected records.
-enum class Measure { count, count_distinct, sum, average, minimum, maximum, share, largest_record, smallest_record, latest_records };
+enum class Measure { count, count_distinct, sum, average, minimum, maximum, share, largest_record, smallest_record, latest_records, percentile };
 
 enum class FilterOp { equals, not_equals, one_of, not_one_of, greater, less, at_least, at_most, between, contains, is_empty, is_not_empty };
 
@@ -26,6 +26,15 @@ struct QueryFilter {
 
 // Calendar buckets of a date column.
 enum class TimeGrain { none, day, week, month, quarter, year };
+
+// What a ratio divides by ("revenue per order", "cost per kg", "orders per month", "tickets per agent"):
+// the records, a numeric column's total, a column's distinct values, or the calendar buckets of the
+// date column that hold records.
+struct RatioDivisor {
+    Measure measure = Measure::count;   // count, sum or count_distinct
+    std::optional<std::size_t> column;  // sum: a numeric column; count_distinct: any column
+    TimeGrain grain = TimeGrain::none;  // set: buckets of the query's date column
+};
 
 // One question as the analyst understood it: exactly what it computes and reports.
 struct AnalystQuery {
@@ -43,6 +52,10 @@ struct AnalystQuery {
     std::optional<DatePeriod> compare_period;  // a named one; otherwise the period's previous span
     bool explain_change = false;             // a "why" question: check the premise, then look for causes
     int expected_direction = 0;              // the change the question assumes: -1 a drop, +1 a rise, 0 none
+    double percentile = 50;                  // Measure::percentile: which one, 0 to 100 (50 the median)
+    std::optional<RatioDivisor> per;         // the measure divided by this ("per order")
+    std::optional<std::size_t> within_column;  // groups ranked within each value of this column ("in each region")
+    bool year_over_year = false;             // time buckets set against the same bucket a year earlier
 };
 
 // The query as the structured result carries it and as a conversation keeps it: columns by name.

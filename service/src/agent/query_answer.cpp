@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "agent/column_vocabulary.h"
 #include "core/figure_format.h"
 #include "agent/query_executor.h"
 #include "agent/row_noun.h"
+#include "agent/year_over_year.h"
 #include "insights/finding.h"
 
 namespace halvex {
@@ -59,15 +61,36 @@ std::string period_text(const AnalystQuery& query, const DatasetSource& source, 
 std::string figure_text(const AnalystQuery& query, const Figure& figure) {
     if (!figure.defined) return "no value";
     if (query.measure == Measure::share) return figure.whole == 0 ? "no share (nothing to divide)" : percent_text(figure.value / figure.whole);
-    if (query.measure == Measure::count || query.measure == Measure::count_distinct) return grouped_integer(std::llround(figure.value));
+    if (!query.per && (query.measure == Measure::count || query.measure == Measure::count_distinct)) return grouped_integer(std::llround(figure.value));
     return grouped_number(figure.value);
 }
 
-// What the query measures, naming its column as `column_as` gives it (escaped for Markdown, or plain).
-std::string measure_title_as(const AnalystQuery& query, const DatasetSource& source,
-                             std::string (*column_as)(const DatasetSource&, std::size_t)) {
+// "90th", "1st", "99.5th".
+std::string ordinal(double number) {
+    std::string text = grouped_number(number);
+    long whole = std::lround(number);
+    if (std::fabs(number - static_cast<double>(whole)) > 1e-9 || (whole % 100 >= 11 && whole % 100 <= 13)) return text + "th";
+    switch (whole % 10) {
+        case 1: return text + "st";
+        case 2: return text + "nd";
+        case 3: return text + "rd";
+        default: return text + "th";
+    }
+}
+
+std::string divisor_name(const AnalystQuery& query, const DatasetSource& source, std::string (*column_as)(const DatasetSource&, std::size_t)) {
+    const RatioDivisor& per = *query.per;
+    if (per.grain != TimeGrain::none) return grain_name(per.grain);
+    if (per.measure == Measure::count) return row_noun(source);
+    return column_as(source, *per.column);
+}
+
+// What the query measures before a ratio divides it.
+std::string base_title_as(const AnalystQuery& query, const DatasetSource& source,
+                          std::string (*column_as)(const DatasetSource&, std::size_t)) {
     std::string column = query.measure_column ? column_as(source, *query.measure_column) : "";
     switch (query.measure) {
+        case Measure::percentile: return query.percentile == 50 ? "Median " + column : ordinal(query.percentile) + " percentile of " + column;
         case Measure::count_distinct: return "Different " + column + " values";
         case Measure::sum: return "Total " + column;
         case Measure::average: return "Average " + column;
@@ -79,6 +102,13 @@ std::string measure_title_as(const AnalystQuery& query, const DatasetSource& sou
         case Measure::latest_records: return "Most recent " + noun_of(source);
         default: return "Number of " + noun_of(source);
     }
+}
+
+// What the query measures, naming its column as `column_as` gives it (escaped for Markdown, or plain).
+std::string measure_title_as(const AnalystQuery& query, const DatasetSource& source,
+                             std::string (*column_as)(const DatasetSource&, std::size_t)) {
+    std::string title = base_title_as(query, source, column_as);
+    return query.per ? title + " per " + divisor_name(query, source, column_as) : title;
 }
 
 }  // namespace
@@ -100,8 +130,25 @@ std::string group_label(const AnalystQuery& query, const std::string& key) {
 
 std::string group_value_text(const AnalystQuery& query, double value, double whole) {
     if (query.measure == Measure::share) return whole == 0 ? "-" : percent_text(value / whole);
-    if (query.measure == Measure::count || query.measure == Measure::count_distinct) return grouped_integer(std::llround(value));
+    if (!query.per && (query.measure == Measure::count || query.measure == Measure::count_distinct)) return grouped_integer(std::llround(value));
     return grouped_number(value);
+}
+
+// What a ratio divided: "1,650 over 34 orders", "12 over 3 months with records".
+std::string ratio_parts(const AnalystQuery& query, const DatasetSource& source, const Figure& figure) {
+    const RatioDivisor& per = *query.per;
+    bool counted = query.measure == Measure::count || query.measure == Measure::count_distinct;
+    std::string top = counted ? grouped_integer(std::llround(figure.numerator)) : grouped_number(figure.numerator);
+    std::string bottom;
+    if (per.grain != TimeGrain::none)
+        bottom = grouped_integer(std::llround(figure.divisor)) + " " + grain_name(per.grain) + (figure.divisor == 1 ? "" : "s") + " with records";
+    else if (per.measure == Measure::count)
+        bottom = grouped_integer(std::llround(figure.divisor)) + " " + (figure.divisor == 1 ? row_noun(source) : noun_of(source));
+    else if (per.measure == Measure::count_distinct)
+        bottom = grouped_integer(std::llround(figure.divisor)) + " different " + column_text(source, *per.column) + " values";
+    else
+        bottom = grouped_number(figure.divisor) + " " + column_text(source, *per.column);
+    return top + " over " + bottom;
 }
 
 struct Written {
@@ -117,7 +164,9 @@ Written write_figure(const AnalystQuery& query, const DatasetSource& source, con
     Written written;
     std::string value = figure_text(query, figure);
     std::string title = measure_title(query, source);
-    if (query.measure == Measure::count) {
+    if (query.per) {
+        written.headline = title + ": **" + value + "** (" + ratio_parts(query, source, figure) + ").";
+    } else if (query.measure == Measure::count) {
         written.headline = "**" + value + " " + (figure.records == 1 ? row_noun(source) : noun_of(source)) + "**.";
     } else if (query.measure == Measure::share) {
         std::string part = query.measure_column ? grouped_number(figure.value) : grouped_integer(std::llround(figure.value));
@@ -130,13 +179,18 @@ Written write_figure(const AnalystQuery& query, const DatasetSource& source, con
     return written;
 }
 
-Written write_groups(const AnalystQuery& query, const DatasetSource& source, const QueryExecutor& executor, std::size_t& used) {
+// Each time bucket's figure a year earlier, by the bucket's label; empty without year-over-year.
+using YearBefore = std::map<std::string, double>;
+
+Written write_groups(const AnalystQuery& query, const DatasetSource& source, const QueryExecutor& executor, const YearBefore& year_before,
+                     std::size_t& used) {
     std::vector<GroupFigure> groups = executor.groups();
     double whole = 0;
     if (query.measure == Measure::share) whole = executor.figure().whole;
     std::string by = query.group_column ? column_text(source, *query.group_column) : grain_name(query.grain);
     std::string by_name = query.group_column ? column_name(source, *query.group_column) : grain_name(query.grain);
-    std::string title = measure_title(query, source) + " by " + by;
+    std::string within = query.within_column ? column_text(source, *query.within_column) : "";
+    std::string title = measure_title(query, source) + " by " + by + (within.empty() ? "" : " in each " + within);
     Written written;
     used = 0;
     for (const GroupFigure& group : groups) used += group.records;
@@ -144,29 +198,53 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
         written.headline = "No record matches, so there is nothing to group.";
         return written;
     }
+    std::string figure_column = measure_title(query, source);
+    std::vector<std::string> names = {by_name, measure_title_as(query, source, column_name), "records"}, columns = {by, figure_column, "records"};
+    if (query.within_column) {
+        names.insert(names.begin(), column_name(source, *query.within_column));
+        columns.insert(columns.begin(), within);
+    }
+    if (query.year_over_year) {
+        names.insert(names.end(), {"a year earlier", "change"});
+        columns.insert(columns.end(), {"a year earlier", "change"});
+    }
     std::vector<std::vector<std::string>> rows;
     nlohmann::json table_rows = nlohmann::json::array(), points = nlohmann::json::array();
-    std::string figure_column = measure_title(query, source);
     for (const GroupFigure& group : groups) {
         std::string label = group_label(query, group.label);
         std::string value = group_value_text(query, group.value, whole);
-        rows.push_back({label, value, grouped_integer(static_cast<std::int64_t>(group.records))});
-        table_rows.push_back({{by, label}, {figure_column, value}, {"records", group.records}});
-        points.push_back({{"label", label}, {"value", std::round(group.value * 100) / 100}});
+        std::vector<std::string> cells = {label, value, grouped_integer(static_cast<std::int64_t>(group.records))};
+        if (query.within_column) cells.insert(cells.begin(), group.within.empty() ? "(empty)" : group.within);
+        if (query.year_over_year) {
+            auto earlier = year_before.find(bucket_year_before(group.label));
+            bool known = earlier != year_before.end();
+            std::string change = known ? percent_change(group.value, earlier->second) : "";
+            cells.push_back(known ? group_value_text(query, earlier->second, whole) : "-");
+            cells.push_back(change.empty() ? "-" : change);
+        }
+        nlohmann::json row;
+        for (std::size_t i = 0; i < cells.size(); ++i) row[columns[i]] = columns[i] == "records" ? nlohmann::json(group.records) : nlohmann::json(cells[i]);
+        table_rows.push_back(row);
+        points.push_back({{"label", query.within_column ? cells[0] + " · " + label : label}, {"value", std::round(group.value * 100) / 100}});
+        rows.push_back(std::move(cells));
     }
     const GroupFigure& first = groups.front();
-    if (query.limit > 0)
+    if (query.within_column)
+        written.headline = title + ": " + std::string(query.ascending ? "lowest " : "top ") + std::to_string(query.limit > 0 ? query.limit : 5) +
+                           " in each.";
+    else if (query.limit > 0)
         written.headline = std::string(query.ascending ? "Lowest" : "Highest") + ": **" + markdown_text(group_label(query, first.label)) + "** with **" +
                            group_value_text(query, first.value, whole) + "**.";
     else
         written.headline = title + ": " + std::to_string(groups.size()) + " groups.";
-    written.body = markdown_table({by_name, measure_title_as(query, source, column_name), "records"}, rows);
+    written.body = markdown_table(names, rows);
     written.components.push_back({{"type", "chart"}, {"title", title}, {"data", points}});
-    written.components.push_back({{"type", "table"}, {"title", title}, {"columns", {by, figure_column, "records"}}, {"rows", table_rows}});
+    written.components.push_back({{"type", "table"}, {"title", title}, {"columns", columns}, {"rows", table_rows}});
     return written;
 }
 
 Written write_records(const AnalystQuery& query, const DatasetSource& source, const QueryExecutor& executor, std::size_t& used) {
+    // Within groups the cap holds per group; the answer's bounds shorten a long table for the text.
     std::size_t limit = std::min(query.limit == 0 ? std::size_t{1} : query.limit, max_record_rows);
     std::vector<std::size_t> rows = executor.ranked_records(limit);
     used = executor.figure().records;
@@ -191,13 +269,27 @@ Written write_records(const AnalystQuery& query, const DatasetSource& source, co
     }
     std::string title = measure_title(query, source);
     std::string first = markdown_text(row_label(source, rows.front()));
-    if (query.measure == Measure::latest_records)
+    if (query.within_column)
+        written.headline = title + " in each " + column_text(source, *query.within_column) + ": the first " + std::to_string(limit) + " of each, below.";
+    else if (query.measure == Measure::latest_records)
         written.headline = title + ": **" + first + "** on " + markdown_text(source.rows[rows.front()][*query.date_column].text) + ".";
     else
         written.headline = title + ": **" + first + "** with **" + grouped_number(source.rows[rows.front()][*query.measure_column].number) + "**.";
     written.body = markdown_table(columns, cells);
     written.components.push_back({{"type", "table"}, {"title", title}, {"columns", columns}, {"rows", table_rows}});
     return written;
+}
+
+// The figures of each time bucket a year before the asked ones, for a year-over-year table.
+YearBefore year_before(const AnalystQuery& query, const DatasetTable& table) {
+    YearBefore figures;
+    if (!query.year_over_year || query.grain == TimeGrain::none) return figures;
+    AnalystQuery earlier = query;
+    earlier.limit = 0;
+    if (earlier.period) earlier.period = same_span_year_before(*earlier.period);
+    // Without a period the earlier buckets are among all the buckets; with one, the span a year before holds them.
+    for (const GroupFigure& group : QueryExecutor(table, earlier).groups()) figures[group.label] = group.value;
+    return figures;
 }
 
 std::string lower_first(std::string text) {
@@ -261,7 +353,7 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
     Written written;
     bool records = query.measure == Measure::largest_record || query.measure == Measure::smallest_record || query.measure == Measure::latest_records;
     if (records) written = write_records(query, source, executor, used);
-    else if (query.group_column || query.grain != TimeGrain::none) written = write_groups(query, source, executor, used);
+    else if (query.group_column || query.grain != TimeGrain::none) written = write_groups(query, source, executor, year_before(query, table), used);
     else written = write_figure(query, source, executor, scope, used);
 
     std::string stored = grouped_integer(static_cast<std::int64_t>(source.rows.size()));

@@ -1,11 +1,16 @@
 #include "agent/query_parser.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "agent/column_vocabulary.h"
 #include "agent/period_parser.h"
 #include "agent/question_words.h"
+#include "agent/ratio_reader.h"
+#include "agent/year_over_year.h"
 
 namespace halvex {
 
@@ -80,11 +85,13 @@ public:
         result.source = &v.source();
         read_periods();
         read_why_and_compare();
+        read_ratio_shape();
         read_grouping();
         read_measure();
         read_filters();
         read_bare_measure();
         read_source_words();
+        settle_shapes();
         settle_dates();
         if (!ask && problem.empty()) check_leftovers(result);
         result.clarification = ask;
@@ -104,6 +111,8 @@ private:
     std::optional<Clarification> ask;
     std::string problem;
     std::vector<std::size_t> named_dates;  // date columns the question names
+    bool per_named = false;                // this question asks for a ratio
+    bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -136,8 +145,41 @@ private:
         q.filters.push_back(std::move(filter));
     }
 
+    // "the same month last year", "a year ago", "year over year", "year-on-year", "yoy".
+    bool read_year_over_year() {
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            std::size_t length = 0;
+            if (is(at, {"year"}) && is(at + 1, {"over", "on"}) && is(at + 2, {"year"})) length = 3;
+            else if (is(at, {"yoy"})) length = 1;
+            else if (is(at, {"same"}) && is(at + 1, {"day", "week", "month", "quarter", "period", "time", "span"})) {
+                std::size_t next = at + 2;
+                if (is(next, {"of"})) ++next;
+                if (is(next, {"last", "previous", "prior"}) && is(next + 1, {"year"})) length = next + 2 - at;
+                else if (is(next, {"a"}) && is(next + 1, {"year"}) && is(next + 2, {"ago", "earlier", "before"})) length = next + 3 - at;
+                else if (is(next, {"the"}) && ((is(next + 1, {"year"}) && is(next + 2, {"before"})) || (is(next + 1, {"previous", "prior"}) && is(next + 2, {"year"}))))
+                    length = next + 3 - at;
+                if (length && is(at - 1, {"the"})) --at, ++length;
+            } else if (is(at, {"a"}) && is(at + 1, {"year"}) && is(at + 2, {"ago", "earlier"})) {
+                length = 3;
+            }
+            if (!length) continue;
+            t.use(at, length);
+            return true;
+        }
+        return false;
+    }
+
     void read_periods() {
+        bool year_over_year = read_year_over_year();
         std::vector<NamedPeriod> periods = find_periods(t, now);
+        if (year_over_year) {
+            q.year_over_year = true;
+            q.compare = true;
+            if (periods.size() > 1) problem = "I can set one period against the same period a year earlier; please name one period.";
+            if (!periods.empty()) q.period = periods.front().period;
+            q.compare_period.reset();
+            return;
+        }
         // "the month before", "the week before", "before that": the span before the kept one.
         for (std::size_t at = 0; at < t.size() && follow_up && q.period; ++at) {
             bool unit_before = is(at, {"week", "month", "quarter", "year", "day", "one", "period"}) && is(at + 1, {"before", "earlier", "prior"});
@@ -211,7 +253,11 @@ private:
             return true;
         }
         if (v.source().column_kinds[columns[0].column] == Kind::date) {
-            q.grain = TimeGrain::month;
+            // a date column named like a time unit ("day", "week") is grouped by that unit, any other by month
+            static const std::map<std::string, TimeGrain> units = {
+                {"day", TimeGrain::day}, {"date", TimeGrain::day}, {"week", TimeGrain::week}, {"month", TimeGrain::month}, {"year", TimeGrain::year}};
+            auto unit = units.find(lower_case(v.source().columns[columns[0].column]));
+            q.grain = unit == units.end() ? TimeGrain::month : unit->second;
             q.date_column = columns[0].column;
             named_dates.push_back(columns[0].column);
         } else {
@@ -222,14 +268,86 @@ private:
         return true;
     }
 
+    void read_ratio_shape() {
+        if (ask || !problem.empty()) return;
+        RatioReading ratio = read_ratio(t, v);
+        if (ratio.ask) ask = ratio.ask;
+        if (!ratio.divisor) return;
+        q.per = ratio.divisor;
+        per_named = true;
+        if (ratio.counts_records) {
+            q.measure = Measure::count;
+            q.measure_column.reset();
+            measure_named = true;
+        }
+    }
+
+    // Shapes that only hold together: a ratio divides a count or a total; a ranking within groups
+    // ranks a column's groups; year-over-year sets a period, or time buckets, against a year earlier.
+    void settle_shapes() {
+        if (ask || !problem.empty()) return;
+        if (follow_up && measure_named && !per_named) q.per.reset();
+        if (q.per && q.per->measure == Measure::count && q.per->grain == TimeGrain::none && q.measure == Measure::count)
+            problem = "Which figure should I divide by the number of " + v.noun() + "s? For example \"amount per " + v.noun() + "\".";
+        if (q.per && q.measure != Measure::count && q.measure != Measure::sum && q.measure != Measure::count_distinct)
+            problem = "I can divide a count or a total (\"revenue per order\"), not " + measure_name_in_words() + ".";
+        bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record;
+        // "the 2 largest orders in each region": the grouping read before the records' ranking ranks within it
+        if (ranks_records && q.group_column && grouped_by_each && !q.within_column) q.within_column = q.group_column, q.group_column.reset();
+        if (q.within_column && ((!q.group_column && !ranks_records) || q.measure == Measure::percentile)) q.within_column.reset();
+        if (q.within_column && q.within_column == q.group_column) problem = "I can't rank " + column_name(*q.group_column) + " within itself.";
+        if (!q.year_over_year) return;
+        if (q.grain == TimeGrain::none && !q.group_column && !q.period) q.grain = TimeGrain::year;
+        if (q.grain == TimeGrain::day || q.grain == TimeGrain::week || q.group_column)
+            problem = "I can set months, quarters or years against a year earlier, not " +
+                      (q.group_column ? column_name(*q.group_column) + " groups" : grain_name(q.grain) + "s") + ".";
+        else if (q.grain == TimeGrain::none) q.compare_period = same_span_year_before(*q.period);
+    }
+
+    std::string measure_name_in_words() const {
+        switch (q.measure) {
+            case Measure::average: return "an average";
+            case Measure::minimum: return "a lowest value";
+            case Measure::maximum: return "a highest value";
+            case Measure::share: return "a share";
+            case Measure::percentile: return "a percentile";
+            default: return "a list of records";
+        }
+    }
+
+    // "top 3 customers in each region": the ranked groups are ranked within each value of this column.
+    bool take_within_column(std::size_t at) {
+        auto columns = v.columns_at(t, at);
+        columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
+                          return v.source().column_kinds[m.column] == Kind::number || v.source().column_kinds[m.column] == Kind::date;
+                      }), columns.end());
+        if (columns.empty()) return false;
+        if (columns.size() > 1) {
+            ask_columns(columns, "column should the ranking be within");
+            return true;
+        }
+        q.within_column = columns[0].column;
+        t.use(at, columns[0].length);
+        return true;
+    }
+
     void read_grouping() {
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t.tokens[at].used) continue;
             bool lead = is(at, {"by", "per", "each"}) || (is(at, {"for"}) && is(at + 1, {"each", "every"}));
             if (lead) {
                 std::size_t next = at + (is(at, {"for"}) ? 2 : 1);
+                bool each = is(at, {"each"}) || is(at + 1, {"each", "every"}) || is(next, {"each", "every"});
                 if (is(next, {"the", "each", "every"})) ++next;
+                // "top 3 customers in each region": a ranking of groups, within each value of another column
+                bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record;
+                if (q.limit > 0 && (q.group_column || ranks_records) && !is(at, {"by"}) && take_within_column(next)) {
+                    t.use(at, next - at);
+                    if (is(at - 1, {"in", "within", "for"})) t.use(at - 1);
+                    continue;
+                }
                 if (take_grain(next) || take_group_column(next)) {
+                    grouped_by_each = each && q.group_column.has_value();
                     t.use(at, next - at);
                     if (is(at - 1, {"broken", "split"})) t.use(at - 1);
                     if (is(at - 2, {"broken"}) && is(at - 1, {"down"})) t.use(at - 2, 2);
@@ -237,20 +355,22 @@ private:
                 }
                 continue;
             }
-            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"})) {
+            // "monthly" is a grain unless it starts a column's name ("monthly fee" for monthly_fee_usd)
+            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"}) && v.columns_at(t, at).empty()) {
                 take_grain(at);
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
             } else if (is(at, {"top", "bottom", "best", "worst"})) {
                 read_ranking(at);
-            } else if (is(at, {"which", "what"}) && !v.columns_at(t, at + 1).empty()) {
-                std::size_t after = at + 1 + v.columns_at(t, at + 1).front().length;
-                // "which region had the most orders", "what product sold the most"
+            } else if (is(at, {"which", "what"}) && (!v.columns_at(t, at + 1).empty() || is(at + 1, {"day", "week", "month", "quarter", "year"}))) {
+                bool unit = v.columns_at(t, at + 1).empty();
+                std::size_t after = at + 1 + (unit ? 1 : v.columns_at(t, at + 1).front().length);
+                // "which region had the most orders", "what product sold the most", "which day had the most sessions"
                 for (std::size_t look = after; look < after + 5 && look < t.size(); ++look)
                     if (is(look, {"most", "highest", "largest", "biggest", "best", "least", "lowest", "smallest", "fewest", "worst"})) {
                         bool low = is(look, {"least", "lowest", "smallest", "fewest", "worst"});
-                        if (!take_group_column(at + 1)) break;
+                        if (!(unit ? take_grain(at + 1) : take_group_column(at + 1))) break;
                         q.limit = 1;
                         q.ascending = low;
                         t.use(at);
@@ -269,10 +389,12 @@ private:
             n = static_cast<std::size_t>(*number);
             ++next;
         }
+        std::optional<std::size_t> each_column = grouped_by_each ? q.group_column : std::nullopt;
         if (take_grain(next) || take_group_column(next)) {
             q.limit = n;
             q.ascending = low;
             t.use(at, next - at);
+            if (each_column && q.group_column && q.group_column != each_column) q.within_column = each_column;
         } else if (is(next, {v.noun().c_str()}) || is(next, {"record", "row"})) {
             // "top 5 orders": the largest records
             q.measure = low ? Measure::smallest_record : Measure::largest_record;
@@ -305,7 +427,7 @@ private:
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
-        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average)) {
+        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average || measure == Measure::percentile)) {
             q.measure_column = amount;
         } else if (!ask) {
             problem = v.source().name + " has no numeric column I could use for that.";
@@ -313,6 +435,29 @@ private:
         q.measure = measure;
         measure_named = true;
         t.use(at, next - at);
+    }
+
+    // "median", "90th percentile", "percentile 90", "p95", "upper quartile": which percentile, and how many words say it.
+    std::optional<std::pair<double, std::size_t>> percentile_at(std::size_t at) const {
+        if (is(at, {"median"})) return std::make_pair(50.0, std::size_t{1});
+        if (is(at, {"upper", "lower"}) && is(at + 1, {"quartile"})) return std::make_pair(is(at, {"upper"}) ? 75.0 : 25.0, std::size_t{2});
+        auto rank = [this](std::size_t i) -> std::optional<double> {
+            if (i >= t.size() || t.tokens[i].used) return std::nullopt;
+            std::string word = t.word(i);
+            for (const char* suffix : {"th", "st", "nd", "rd"})
+                if (word.size() > 2 && word.compare(word.size() - 2, 2, suffix) == 0) word.resize(word.size() - 2);
+            if (word.size() > 1 && word[0] == 'p' && std::isdigit(static_cast<unsigned char>(word[1]))) word.erase(0, 1);
+            if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
+                return std::nullopt;
+            double value = std::atof(word.c_str());
+            if (value <= 0 || value >= 100) return std::nullopt;
+            return value;
+        };
+        bool says_percentile = is(at + 1, {"percentile"}) || (is(at + 1, {"%"}) && is(at + 2, {"percentile"}));
+        if (says_percentile && rank(at)) return std::make_pair(*rank(at), std::size_t{is(at + 1, {"%"}) ? 3u : 2u});
+        if (is(at, {"percentile"}) && rank(at + 1)) return std::make_pair(*rank(at + 1), std::size_t{2});
+        if (at < t.size() && !t.tokens[at].used && t.word(at).size() > 1 && t.word(at)[0] == 'p' && rank(at)) return std::make_pair(*rank(at), std::size_t{1});
+        return std::nullopt;
     }
 
     void read_measure() {
@@ -326,6 +471,11 @@ private:
                 read_count(at, is(at + 1, {"of"}) ? 2 : 1);
             } else if (is(at, {"average", "mean", "avg", "typical"})) {
                 set_numeric_measure(Measure::average, at, 1);
+            } else if (auto percentile = percentile_at(at)) {
+                q.percentile = percentile->first;
+                set_numeric_measure(Measure::percentile, at, percentile->second);
+            } else if (is(at, {"total"}) && is(at - 1, {"in"}) && at + 1 == t.size() && measure_named) {
+                t.use(at - 1, 2);  // "how many tickets are there in total": closes the measure already named
             } else if (is(at, {"sum"}) || (is(at, {"total"}) && !is(at + 1, {"number"}))) {
                 read_total(at);
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
@@ -380,7 +530,12 @@ private:
                           return v.source().column_kinds[m.column] == Kind::date;
                       }), columns.end());
         if (columns.size() > 1) return ask_columns(columns, "column");
-        if (columns.size() == 1 && v.values_at(t, next).empty()) {
+        if (columns.size() == 1 && v.values_at(t, next).empty() && !distinct && v.source().column_kinds[columns[0].column] == Kind::number) {
+            // "how many seats", "how many units": a numeric column counts by its values, so they add up
+            q.measure = Measure::sum;
+            q.measure_column = columns[0].column;
+            t.use(next, columns[0].length);
+        } else if (columns.size() == 1 && v.values_at(t, next).empty()) {
             q.measure = Measure::count_distinct;
             q.measure_column = columns[0].column;
             t.use(next, columns[0].length);
@@ -427,6 +582,11 @@ private:
             q.measure = low ? Measure::smallest_record : Measure::largest_record;
             q.measure_column = v.amount_column();
             if (!q.measure_column) problem = v.source().name + " has no amount column to rank records by.";
+            // "the 2 largest orders": how many records, said before the superlative
+            if (auto n = at > 0 ? t.number(at - 1) : std::nullopt; n && !t.tokens[at - 1].used && *n >= 1 && *n <= 100 && *n == static_cast<int>(*n)) {
+                q.limit = static_cast<std::size_t>(*n);
+                t.use(at - 1);
+            }
             if (q.limit == 0) q.limit = 1;
             measure_named = true;
             t.use(at, next - at + 1);
@@ -679,7 +839,7 @@ private:
             Civil today = civil_from_ms(now);
             q.period = calendar_month(today.year, today.month - 1);  // a change without a period: the last full month
         }
-        bool needs = q.period || q.grain != TimeGrain::none || q.measure == Measure::latest_records;
+        bool needs = q.period || q.grain != TimeGrain::none || q.measure == Measure::latest_records || (q.per && q.per->grain != TimeGrain::none);
         for (const Mention& m : v.column_mentions(t, Kind::date)) {
             named_dates.push_back(m.column);
             t.use(m.at, m.length);

@@ -131,8 +131,10 @@ AnalystAnswer answer_cannot(const std::string& reason, const OrganisationRecords
         return answer;
     }
     answer.markdown += " I answer only from your stored records and workspace settings: counts, distinct counts, totals, averages, "
-                       "lowest and highest values, shares, rankings, breakdowns by a column or by day, week, month, quarter or year, "
-                       "comparisons between periods and why a figure changed, your data sources, your plan and usage.";
+                       "medians and percentiles, ratios such as revenue per order, lowest and highest values, shares, rankings (also "
+                       "within each group), breakdowns by a column or by day, week, month, quarter or year, comparisons between periods "
+                       "(also with a year earlier) and why a figure changed, a dataset's columns and the period it covers, your data "
+                       "sources, your plan and usage.";
     const DatasetSource* largest = &records.sources.front();
     for (const DatasetSource& source : records.sources)
         if (source.rows.size() > largest->rows.size()) largest = &source;
