@@ -758,7 +758,9 @@ int source_fit(const DatasetSource& source, const QuestionText& text) {
     int score = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (vocabulary.names_source(text.word(at))) score += 4;
-        if (!vocabulary.columns_at(text, at).empty()) score += 2;
+        // A column named by its own words counts more than one named by a word's meaning.
+        auto columns = vocabulary.columns_at(text, at);
+        if (!columns.empty()) score += columns.front().link == WordLink::exact ? 2 : 1;
         if (!vocabulary.values_at(text, at).empty()) score += 1;
     }
     return score;
