@@ -2,7 +2,8 @@
 # halvex-service benchmarks: REST settings reads with a valid JWT under load (wrk, keep-alive,
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
-# set (goal: no wrong figure, at least 95% answered) and its time to an answer over 100,000 records
+# set (goal: no wrong figure, at least 95% answered) and on the blind set (goal: no wrong figure, at least
+# 90% correct), and its time to an answer over 100,000 records
 # (goal <= 300 ms), one knowledge search over 100 documents of 1 MiB against scanning their text,
 # answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
 # of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
@@ -57,6 +58,8 @@ echo
 echo
 echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
+echo "analyst: blind question set, six datasets of other domains (goal: no wrong figure, at least 90% correct)"
+HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set: [0-9]' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"

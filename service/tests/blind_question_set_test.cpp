@@ -1,0 +1,150 @@
+#include <atomic>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "support/blind_cases.h"
+#include "support/blind_judge.h"
+#include "support/csv_table.h"
+#include "support/service_test.h"
+#include "support/workspace_files.h"
+
+namespace halvex::test {
+
+namespace {
+
+// The answers are paced for people to read, so the set is asked by several people of their own
+// workspaces at once. The service lets one person run three questions side by side and frees a place
+// only just after the last byte of an answer went out, so each asks two at a time.
+constexpr std::size_t askers = 3;
+constexpr std::size_t conversations_per_asker = 2;
+constexpr std::size_t shown_answer_chars = 160;
+
+struct TurnResult {
+    const BlindCase* blind_case = nullptr;
+    std::size_t turn = 0;
+    BlindVerdict verdict;
+    std::string answer;
+};
+
+// The answer on one line, cut to a readable length.
+std::string shortened(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ') line += " / ";
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (line.size() <= shown_answer_chars) return line;
+    std::size_t cut = shown_answer_chars;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+    return line.substr(0, cut) + "…";
+}
+
+// A person with a workspace of their own holding every fixture, imported as the Web UI imports files.
+TestUser asker_with_fixtures(const ServiceClient& client, const BlindQuestionSet& set) {
+    TestUser user = sign_up(client);
+    std::string organisation = create_organisation(client, user);
+    for (const auto& fixture : set.fixtures)
+        import_file(client, user, organisation, fixture.name + ".csv", read_csv_table(fixture.file));
+    return user;
+}
+
+// Asks every case's questions, each case in a conversation of its own, several at a time.
+std::vector<TurnResult> ask_all(const ServiceClient& client, const std::vector<TestUser>& users, const BlindQuestionSet& set) {
+    std::vector<std::vector<TurnResult>> per_case(set.cases.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&](const TestUser& user) {
+        for (std::size_t index = next++; index < set.cases.size(); index = next++) {
+            const BlindCase& blind_case = set.cases[index];
+            AnalystConversation conversation(client, user.jwt);
+            for (std::size_t turn = 0; turn < blind_case.turns.size(); ++turn) {
+                const BlindTurn& asked = blind_case.turns[turn];
+                AgentReply reply = conversation.ask(asked.question);
+                per_case[index].push_back({&blind_case, turn, judge_blind_reply(asked.question, reply, asked.expect), reply.text});
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (const auto& user : users)
+        for (std::size_t worker = 0; worker < conversations_per_asker; ++worker) workers.emplace_back(work, std::cref(user));
+    for (auto& worker : workers) worker.join();
+    std::vector<TurnResult> results;
+    for (auto& turns : per_case) results.insert(results.end(), turns.begin(), turns.end());
+    return results;
+}
+
+// Whether an environment variable is set to "1".
+bool flag(const char* name) {
+    const char* value = std::getenv(name);
+    return value && std::string(value) == "1";
+}
+
+// Lists the answers that were not correct (all of them when `all`), how each kind of question fared,
+// and the summary line.
+void print_report(const std::vector<TurnResult>& results, bool all) {
+    std::map<BlindOutcome, std::size_t> counts;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> by_kind;  // correct, asked
+    std::cout << (all ? "blind set: every answer\n" : "blind set: answers that were not correct\n");
+    for (const auto& result : results) {
+        ++counts[result.verdict.outcome];
+        for (const auto& kind : result.blind_case->kinds) {
+            by_kind[kind].second++;
+            if (result.verdict.outcome == BlindOutcome::correct) by_kind[kind].first++;
+        }
+        if (result.verdict.outcome == BlindOutcome::correct && !all) continue;
+        const BlindTurn& turn = result.blind_case->turns[result.turn];
+        std::cout << "  [" << outcome_name(result.verdict.outcome) << "] " << result.blind_case->id;
+        if (result.blind_case->turns.size() > 1) std::cout << " (turn " << result.turn + 1 << ")";
+        std::cout << ": " << turn.question << "\n      " << result.verdict.why << " | " << shortened(result.answer) << "\n";
+    }
+    std::cout << "blind set by kind of question (correct / asked):\n";
+    for (const auto& [kind, tally] : by_kind) std::cout << "  " << std::left << std::setw(24) << kind << tally.first << " / " << tally.second << "\n";
+    std::size_t total = results.size(), correct = counts[BlindOutcome::correct];
+    std::ostringstream percent;
+    percent << std::fixed << std::setprecision(1) << (total ? 100.0 * static_cast<double>(correct) / static_cast<double>(total) : 0.0);
+    std::cout << "blind set: " << total << " questions, " << correct << " correct (" << percent.str() << " %), "
+              << counts[BlindOutcome::wrong] << " wrong, " << counts[BlindOutcome::asked_back] + counts[BlindOutcome::declined]
+              << " asked back or declined" << std::endl;
+}
+
+}  // namespace
+
+// Questions written without looking at how the analyst reads them, over six datasets imported the way
+// the Web UI imports files; each expected figure comes from the set's own script over the same rows.
+class BlindQuestionSetTest : public ServiceTest {};
+
+TEST_F(BlindQuestionSetTest, AnswersWithoutAWrongFigure) {
+    BlindQuestionSet set = load_blind_question_set(HALVEX_BLIND_DIR);
+    ASSERT_FALSE(set.cases.empty());
+    std::vector<TestUser> users(askers);
+    std::vector<std::thread> imports;
+    std::vector<std::string> failures(askers);
+    for (std::size_t at = 0; at < askers; ++at)
+        imports.emplace_back([&, at] {
+            try {
+                users[at] = asker_with_fixtures(client, set);
+            } catch (const std::exception& error) {
+                failures[at] = error.what();
+            }
+        });
+    for (auto& import : imports) import.join();
+    for (const auto& failure : failures) ASSERT_TRUE(failure.empty()) << failure;
+
+    std::vector<TurnResult> results = ask_all(client, users, set);
+    // HALVEX_BLIND_SHOW_ALL=1 lists correct answers too; HALVEX_BLIND_REPORT_ONLY=1 (the benchmark's
+    // setting) reports without failing on wrong answers.
+    print_report(results, flag("HALVEX_BLIND_SHOW_ALL"));
+    if (flag("HALVEX_BLIND_REPORT_ONLY")) return;
+    for (const auto& result : results)
+        EXPECT_NE(result.verdict.outcome, BlindOutcome::wrong)
+            << result.blind_case->id << ": " << result.blind_case->turns[result.turn].question << "\n  " << result.verdict.why
+            << "\n  answer: " << shortened(result.answer);
+}
+
+}  // namespace halvex::test
