@@ -113,7 +113,9 @@ std::vector<Mention> ColumnVocabulary::columns_at(const QuestionText& text, std:
         const std::string& unit = m_units[column];
         if (!unit.empty() && text.matches(at, [&] { auto all = words; all.push_back(unit); return all; }()))
             found.push_back({column, at, words.size() + 1, ""});
-        else if (text.matches(at, words)) found.push_back({column, at, words.size(), ""});
+        else if (text.matches(at, words) && (unit.empty() || words.size() > 1 || !names_source(words.front())))
+            found.push_back({column, at, words.size(), ""});  // "trip_days" is not named by "trips" alone
+        else if (words.size() > 2 && text.matches(at, {words[0], words[1]})) found.push_back({column, at, 2, ""});  // "fuel cost" for "fuel_cost_eur"
         else if (!unit.empty() && text.matches(at, {unit})) found.push_back({column, at, 1, ""});  // "over 20 cm"
         else if (words.size() > 1 && !generic_words.count(words.back()) && text.matches(at, {words.back()}))
             found.push_back({column, at, 1, ""});
@@ -151,7 +153,7 @@ std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std
     const WordMeaning& asked = meaning(word);
     // The words as the name spells them: "total_sales" means revenue as "sales", not as "sale".
     for (const std::string& own : m_column_spelt[column]) {
-        if (generic_words.count(singular(own)) || is_function_word(own)) continue;
+        if (generic_words.count(singular(own)) || is_function_word(own) || names_source(singular(own))) continue;
         auto link = asked.link_to(meaning(own));
         if (link && (!best || *link < *best)) best = link;
     }
@@ -175,8 +177,10 @@ std::vector<Mention> ColumnVocabulary::linked_columns(const QuestionText& text, 
     if (raw.size() < 3 || raw.find_first_of("0123456789") != std::string::npos) return found;
     for (std::size_t column = 0; column < m_column_words.size(); ++column) {
         if (kind && m_source.column_kinds[column] != *kind) continue;
+        // A word of the name that names it alone by no rule above ("cost" for "fuel_cost_eur") is
+        // still the same word.
         auto link = word_link(raw, column);
-        if (!link || *link == WordLink::exact) continue;
+        if (!link) continue;
         if (!found.empty() && *link > found.front().link) continue;
         if (!found.empty() && *link < found.front().link) found.clear();
         found.push_back({column, at, 1, "", *link});
