@@ -89,6 +89,9 @@ TEST(WordUnderstandingTest, VerbsThatTieRowsToAValueOrAColumnAreReadThroughIt) {
                         {"How many trips were paid by card?", {"count", "", "payment_method equals Card"}},
                         {"How many trips were delayed by weather?", {.asked = true}},
                         {"How many trips did drivers complain about?", {.asked = true}},
+                        {"What did Anna spend on fuel?", {"sum", "fuel_cost", "driver equals Anna"}},
+                        // pointing back with nothing before: asked, never a total over every trip
+                        {"what was the total fuel cost for those trips?", {.asked = true}},
                     },
                     trips());
     expect_readings({

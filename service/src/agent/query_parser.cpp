@@ -311,6 +311,9 @@ private:
         // "total Travel amount": the column named after a value that qualifies it
         for (std::size_t look = next; !column && !ask && look < next + 3 && look < t.size() && !v.values_at(t, look).empty(); ++look)
             column = numeric_at(look + v.values_at(t, look).front().length);
+        // "how much do we spend on salaries": the one numeric column the question names further on
+        if (!column && !ask && (measure == Measure::sum || measure == Measure::average))
+            if (auto named = v.column_mentions(t, Kind::number); named.size() == 1 && named[0].at >= next) column = named[0];
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
@@ -352,9 +355,12 @@ private:
                 read_count(at, 0);
             } else if (amount_words.count(t.word(at)) && v.amount_column() && v.values_at(t, at).empty() &&
                        (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
-                // "how much did we spend": the verb names the amount that "how much" adds up
+                // "how much did we spend": the verb names the amount that "how much" adds up, unless
+                // the question names the numeric column it was spent on ("spend on tolls")
+                auto named = v.column_mentions(t, Kind::number);
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
+                if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
                 if (!follow_up || measure_named) measure_named = true;
                 measure_named = true;
                 t.use(at);
@@ -913,8 +919,10 @@ ParsedQuestion parse_question_about(const std::string& question, const DatasetSo
     Parser parser(text, vocabulary, now_ms, base);
     ParsedQuestion parsed = parser.run();
     parsed.base = base;
-    // "what about the South?" with nothing before it: ask for the whole question.
-    if (!base && reads_as_follow_up(text) && !parser.names_a_measure() && !parsed.clarification) {
+    // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
+    // whole question rather than answer over all records.
+    bool points_back = text.has_any({"them", "those", "these", "their", "they"});
+    if (!base && reads_as_follow_up(text) && (points_back || !parser.names_a_measure()) && !parsed.clarification) {
         parsed.query.reset();
         parsed.unused_words.clear();
         parsed.problem.clear();
