@@ -16,7 +16,7 @@ namespace {
 const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
 
 DatasetSource staff() {
-    return source_of("staff", {"employee_name", "department", "hire_date", "age", "salary_eur", "city"},
+    return source_of("employees", {"employee_name", "department", "hire_date", "age", "salary_eur", "city"},
                      {{"Ann Lee", "Sales", "2024-03-01", "41", "52000", "Paris"},
                       {"Bo Chen", "Support", "2023-07-15", "29", "38000", "Lyon"},
                       {"Cy Diaz", "Sales", "2024-11-20", "35", "47000", "Paris"},
@@ -95,8 +95,11 @@ TEST(WordUnderstandingTest, VerbsThatTieRowsToAValueOrAColumnAreReadThroughIt) {
                     },
                     trips());
     expect_readings({
-                        {"How many staff were hired in 2024?", {"count", "", "hire_date in 2024"}},
-                        {"How many staff were hired in Paris?", {"count", "", "city equals Paris"}},
+                        {"How many employees were hired in 2024?", {"count", "", "hire_date in 2024"}},
+                        {"How many employees were hired in Paris?", {"count", "", "city equals Paris"}},
+                        // the records are employees: "people" and "workers" are what employees are kinds of
+                        {"How many people were hired in 2024?", {"count", "", "hire_date in 2024"}},
+                        {"How many workers are in Sales?", {"count", "", "department equals Sales"}},
                     },
                     staff());
 }
@@ -114,6 +117,8 @@ TEST(WordUnderstandingTest, SuperlativesRankByTheColumnTheAdjectiveDescribes) {
                         {"cheapest trip", {"smallest_record", "fuel_cost", "", "", 1, false}},
                         {"longest trip", {.asked = true}},  // length in km and duration in days: asked which
                         {"busiest driver", {"count", "", "", "driver", 1, false}},
+                        {"most common trip destination", {"count", "", "", "destination", 1, false}},
+                        {"which was the longest trip in km?", {"largest_record", "distance_km", "", "", 1, false}},
                         {"trips over 1000 km", {"count", "", "distance_km greater"}},
                         {"average trip time in days", {"average", "trip_days", ""}},
                     },

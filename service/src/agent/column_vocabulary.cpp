@@ -99,7 +99,16 @@ bool ColumnVocabulary::is_category(std::size_t column) const {
 }
 
 bool ColumnVocabulary::names_source(const std::string& word) const {
-    return std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun;
+    if (std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun) return true;
+    // "people" and "workers" for employees: a word whose meaning the records' noun is a kind of.
+    if (!m_lexicon || m_noun == "record" || word.size() < 4 || is_function_word(word)) return false;
+    auto known = m_kinds_of_noun.find(word);
+    if (known != m_kinds_of_noun.end()) return known->second;
+    bool kind = false;
+    for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::noun))
+        if (m_lexicon->is_kind_of(m_noun, base)) kind = true;
+    m_kinds_of_noun.emplace(word, kind);
+    return kind;
 }
 
 const std::map<std::string, std::string>& ColumnVocabulary::values_of(std::size_t column) const { return m_values[column]; }

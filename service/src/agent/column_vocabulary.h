@@ -76,6 +76,7 @@ private:
     std::vector<std::vector<std::string>> m_column_spelt;  // the same in lower case as spelt
     std::vector<std::string> m_units;
     mutable std::map<std::string, WordMeaning> m_meanings;
+    mutable std::map<std::string, bool> m_kinds_of_noun;
     std::vector<std::map<std::string, std::string>> m_values;
     std::multimap<std::string, std::pair<std::vector<std::string>, Mention>> m_value_index;  // first word -> (words, mention)
     std::string m_noun;

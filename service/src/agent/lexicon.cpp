@@ -254,6 +254,8 @@ std::vector<std::string> Lexicon::base_forms(const std::string& word, PartOfSpee
         for (std::size_t i = 1; i < fields.size(); ++i) add_unique(forms, std::string(fields[i]));
     }
     if (knows(word, pos)) add_unique(forms, word);
+    // The one irregular plural WordNet's noun exceptions leave out, being also a noun of its own.
+    if (pos == PartOfSpeech::noun && word == "people") add_unique(forms, "person");
     for (const auto& [ending, replacement] : detachments[c]) {
         if (!ends_with(word, ending)) continue;
         std::string base = word.substr(0, word.size() - ending.size()) + replacement;
@@ -407,6 +409,28 @@ std::vector<std::string> Lexicon::unit_kinds(const std::string& lemma) const {
         if (!kinds.empty()) break;
     }
     return kinds;
+}
+
+bool Lexicon::is_kind_of(const std::string& noun, const std::string& ancestor) const {
+    auto targets = senses(ancestor, PartOfSpeech::noun, true);
+    if (targets.empty()) return false;
+    // Breadth-first up the hypernyms of the noun's common senses, within a bounded number of synsets.
+    std::vector<std::size_t> frontier = senses(noun, PartOfSpeech::noun, true);
+    std::vector<std::size_t> seen;
+    Synset synset;
+    for (int step = 0; step < max_chain && !frontier.empty(); ++step) {
+        std::vector<std::size_t> next;
+        for (std::size_t offset : frontier) {
+            if (std::find(targets.begin(), targets.end(), offset) != targets.end()) return true;
+            if (std::find(seen.begin(), seen.end(), offset) != seen.end() || seen.size() > 256) continue;
+            seen.push_back(offset);
+            if (!read_synset(PartOfSpeech::noun, offset, synset)) continue;
+            for (const Pointer& pointer : synset.pointers)
+                if (pointer.symbol == "@" || pointer.symbol == "@i") next.push_back(pointer.offset);
+        }
+        frontier = std::move(next);
+    }
+    return false;
 }
 
 bool Lexicon::is_unit(const std::string& lemma) const { return !unit_kinds(lemma).empty(); }

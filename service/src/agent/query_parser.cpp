@@ -484,6 +484,16 @@ private:
         bool ascending = low != least;
         std::size_t next = adjective_at + 1;
         auto measured = v.columns_at(t, adjective_at, Kind::number);
+        // "the longest trip in km": the unit picks the column the adjective measures
+        std::size_t unit_at = is(next, {v.noun().c_str()}) ? next + 1 : next;
+        if (is(unit_at, {"in"}))
+            for (std::size_t column = 0; column < v.source().columns.size(); ++column)
+                if (!v.unit_of(column).empty() && t.matches(unit_at + 1, {v.unit_of(column)}) &&
+                    (low || high_dimension_adjectives.count(*adjective))) {
+                    measured = {Mention{column, adjective_at, 1, "", WordLink::attribute}};
+                    t.use(unit_at, 2);
+                    break;
+                }
         if (measured.size() > 1) {
             ask_columns(measured, "column");
             return true;
@@ -504,6 +514,7 @@ private:
         }
         if (low || high_dimension_adjectives.count(*adjective)) return false;  // a size with no column to measure it
         // A quality that is no dimension ("busy", "common", "popular") ranks a category by its records.
+        if (is(next, {v.noun().c_str()}) && !v.columns_at(t, next + 1).empty()) t.use(next++);  // "most common ticket category"
         auto grouped = v.columns_at(t, next);
         grouped.erase(std::remove_if(grouped.begin(), grouped.end(), [this](const Mention& m) { return !v.is_category(m.column); }),
                       grouped.end());
