@@ -62,6 +62,8 @@ echo "analyst: blind question set, six datasets of other domains (goal: no wrong
 HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set: [0-9]' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+echo "word knowledge: opening WordNet's files once per process, and one word linked by meaning against comparing as spelt"
+"$build_dir/bench/lexicon_bench" --benchmark_format=console --benchmark_counters_tabular=true 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"
 "$build_dir/bench/knowledge_search_bench" --benchmark_format=console 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo
