@@ -16,11 +16,11 @@ namespace {
 const std::int64_t now = utc_day_start_ms(2026, 3, 10) + 12 * 3'600'000;
 
 DatasetSource staff() {
-    return source_of("employees", {"employee_name", "department", "hire_date", "age", "salary_eur", "city"},
-                     {{"Ann Lee", "Sales", "2024-03-01", "41", "52000", "Paris"},
-                      {"Bo Chen", "Support", "2023-07-15", "29", "38000", "Lyon"},
-                      {"Cy Diaz", "Sales", "2024-11-20", "35", "47000", "Paris"},
-                      {"Di Park", "Finance", "2022-01-10", "52", "61000", "Nice"}});
+    return source_of("employees", {"employee_name", "department", "hire_date", "age", "salary_eur", "city", "weekly_hours"},
+                     {{"Ann Lee", "Sales", "2024-03-01", "41", "52000", "Paris", "40"},
+                      {"Bo Chen", "Support", "2023-07-15", "29", "38000", "Lyon", "20"},
+                      {"Cy Diaz", "Sales", "2024-11-20", "35", "47000", "Paris", "32"},
+                      {"Di Park", "Finance", "2022-01-10", "52", "61000", "Nice", "40"}});
 }
 
 DatasetSource trips() {
@@ -100,6 +100,9 @@ TEST(WordUnderstandingTest, VerbsThatTieRowsToAValueOrAColumnAreReadThroughIt) {
                         // the records are employees: "people" and "workers" are what employees are kinds of
                         {"How many people were hired in 2024?", {"count", "", "hire_date in 2024"}},
                         {"How many workers are in Sales?", {"count", "", "department equals Sales"}},
+                        // a grain word that begins a column's name is that column
+                        {"average weekly hours in Sales", {"average", "weekly_hours", "department equals Sales"}},
+                        {"how many employees is that?", {.asked = true}},
                     },
                     staff());
 }
@@ -121,6 +124,7 @@ TEST(WordUnderstandingTest, SuperlativesRankByTheColumnTheAdjectiveDescribes) {
                         {"which was the longest trip in km?", {"largest_record", "distance_km", "", "", 1, false}},
                         {"trips over 1000 km", {"count", "", "distance_km greater"}},
                         {"average trip time in days", {"average", "trip_days", ""}},
+                        {"What did Anna spend on fuel cost?", {"sum", "fuel_cost", "driver equals Anna"}},
                     },
                     trips());
 }

@@ -247,7 +247,9 @@ private:
                 continue;
             }
             if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"})) {
-                take_grain(at);
+                // "weekly hours", "monthly fee": the word begins a column's name, not a calendar grain
+                auto named = v.columns_at(t, at);
+                if (named.empty() || named.front().length < 2) take_grain(at);
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
@@ -358,6 +360,7 @@ private:
                 // "how much did we spend": the verb names the amount that "how much" adds up, unless
                 // the question names the numeric column it was spent on ("spend on tolls")
                 auto named = v.column_mentions(t, Kind::number);
+                named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
                 if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
@@ -891,6 +894,7 @@ bool reads_as_follow_up(const QuestionText& text) {
                                                 "excluding", "except", "without", "plus"};
     // "how many of them are urgent?", "their average distance": words pointing back at the last answer
     if (text.has_any({"them", "those", "these", "their", "they"})) return true;
+    if (text.size() > 1 && text.word(text.size() - 1) == "that") return true;  // "how many people is that?"
     if (text.size() == 0 || !leads.count(text.word(0))) return false;
     if (text.word(0) == "what" || text.word(0) == "how") return text.word(1) == "about";
     return true;
@@ -932,7 +936,7 @@ ParsedQuestion parse_question_about(const std::string& question, const DatasetSo
     parsed.base = base;
     // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
     // whole question rather than answer over all records.
-    bool points_back = text.has_any({"them", "those", "these", "their", "they"});
+    bool points_back = text.has_any({"them", "those", "these", "their", "they"}) || (text.size() > 1 && text.word(text.size() - 1) == "that");
     if (!base && reads_as_follow_up(text) && (points_back || !parser.names_a_measure()) && !parsed.clarification) {
         parsed.query.reset();
         parsed.unused_words.clear();
