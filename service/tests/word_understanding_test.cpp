@@ -24,11 +24,11 @@ DatasetSource staff() {
 }
 
 DatasetSource trips() {
-    return source_of("trips", {"trip_id", "driver", "destination", "distance_km", "trip_days", "fuel_cost", "payment_method", "trip_date"},
-                     {{"T1", "Anna", "Paris", "420", "2", "88.5", "Card", "2026-01-04"},
-                      {"T2", "Ravi", "Berlin", "1050", "4", "210", "Cash", "2026-01-19"},
-                      {"T3", "Anna", "Paris", "415", "1", "85", "Card", "2026-02-02"},
-                      {"T4", "Mia", "Rome", "1420", "5", "301.2", "Card", "2026-02-21"}});
+    return source_of("trips", {"trip_id", "driver", "destination", "distance_km", "trip_days", "fuel_cost", "payment_method", "trip_date", "toll_eur"},
+                     {{"T1", "Anna", "Paris", "420", "2", "88.5", "Card", "2026-01-04", "12"},
+                      {"T2", "Ravi", "Berlin", "1050", "4", "210", "Cash", "2026-01-19", "30.5"},
+                      {"T3", "Anna", "Paris", "415", "1", "85", "Card", "2026-02-02", ""},
+                      {"T4", "Mia", "Rome", "1420", "5", "301.2", "Card", "2026-02-21", "44"}});
 }
 
 // What a question was read as, in words the cases compare.
@@ -125,6 +125,7 @@ TEST(WordUnderstandingTest, SuperlativesRankByTheColumnTheAdjectiveDescribes) {
                         {"trips over 1000 km", {"count", "", "distance_km greater"}},
                         {"average trip time in days", {"average", "trip_days", ""}},
                         {"What did Anna spend on fuel cost?", {"sum", "fuel_cost", "driver equals Anna"}},
+                        {"What did Anna spend on tolls?", {"sum", "toll_eur", "driver equals Anna"}},
                     },
                     trips());
 }

@@ -374,11 +374,24 @@ private:
     // "amount by month", "what about the amount?": a numeric column named on its own is added up.
     void read_bare_measure() {
         if (measure_named || ask || !problem.empty()) return;
-        for (const Mention& m : v.column_mentions(t, Kind::number)) {
+        // The place that names one column, by its own words before by meaning ("spend on tolls":
+        // "tolls" names the toll column, "spend" any cost column).
+        auto mentions = v.column_mentions(t, Kind::number);
+        const Mention* best = nullptr;
+        for (const Mention& m : mentions) {
+            auto here = std::count_if(mentions.begin(), mentions.end(), [&m](const Mention& other) { return other.at == m.at; });
+            if (here == 1 && (!best || m.link < best->link)) best = &m;
+        }
+        if (!best && !mentions.empty()) {
+            std::vector<Mention> first;
+            for (const Mention& m : mentions)
+                if (m.at == mentions.front().at) first.push_back(m);
+            return ask_columns(first, "column");
+        }
+        if (best) {
             q.measure = Measure::sum;
-            q.measure_column = m.column;
-            t.use(m.at, m.length);
-            return;
+            q.measure_column = best->column;
+            t.use(best->at, best->length);
         }
     }
 
@@ -400,7 +413,10 @@ private:
                           return v.source().column_kinds[m.column] == Kind::date;
                       }), columns.end());
         if (columns.size() > 1) return ask_columns(columns, "column");
-        if (columns.size() == 1 && v.values_at(t, next).empty() && !distinct && v.source().column_kinds[columns[0].column] == Kind::number) {
+        // "how many signups": a numeric column spelt as asked outranks a value spelt like it ("/signup")
+        bool spelt_as_asked = columns.size() == 1 && lower_case(v.source().columns[columns[0].column]) == lower_case(t.tokens[next].raw);
+        if (columns.size() == 1 && (v.values_at(t, next).empty() || spelt_as_asked) && !distinct &&
+            v.source().column_kinds[columns[0].column] == Kind::number) {
             // "how many sessions", "how many units did they buy": a numeric column counts by adding up
             q.measure = Measure::sum;
             q.measure_column = columns[0].column;
