@@ -24,7 +24,7 @@ DatasetSource staff() {
 }
 
 DatasetSource trips() {
-    return source_of("trips", {"trip_id", "driver", "destination", "distance_km", "trip_days", "fuel_cost", "payment_method", "trip_date", "toll_eur"},
+    return source_of("trips", {"trip_id", "driver", "destination", "distance_km", "trip_days", "fuel_cost", "payment_method", "day", "toll_eur"},
                      {{"T1", "Anna", "Paris", "420", "2", "88.5", "Card", "2026-01-04", "12"},
                       {"T2", "Ravi", "Berlin", "1050", "4", "210", "Cash", "2026-01-19", "30.5"},
                       {"T3", "Anna", "Paris", "415", "1", "85", "Card", "2026-02-02", ""},
@@ -54,6 +54,7 @@ Reading read(const std::string& question, const DatasetSource& source) {
         for (const auto& value : f.values) reading.filters += " " + value;
     }
     if (q.group_column) reading.group = source.columns[*q.group_column];
+    if (q.grain != TimeGrain::none) reading.group = grain_name(q.grain);
     if (q.period && q.date_column) reading.filters += (reading.filters.empty() ? "" : "; ") + source.columns[*q.date_column] + " in " + q.period->label;
     reading.limit = q.limit;
     reading.ascending = q.ascending;
@@ -120,6 +121,7 @@ TEST(WordUnderstandingTest, SuperlativesRankByTheColumnTheAdjectiveDescribes) {
                         {"cheapest trip", {"smallest_record", "fuel_cost", "", "", 1, false}},
                         {"longest trip", {.asked = true}},  // length in km and duration in days: asked which
                         {"busiest driver", {"count", "", "", "driver", 1, false}},
+                        {"which day had the most trips?", {"count", "", "", grain_name(TimeGrain::day), 1, false}},
                         {"most common trip destination", {"count", "", "", "destination", 1, false}},
                         {"which was the longest trip in km?", {"largest_record", "distance_km", "", "", 1, false}},
                         {"trips over 1000 km", {"count", "", "distance_km greater"}},

@@ -220,9 +220,11 @@ private:
             return true;
         }
         if (v.source().column_kinds[columns[0].column] == Kind::date) {
-            q.grain = TimeGrain::month;
-            q.date_column = columns[0].column;
-            named_dates.push_back(columns[0].column);
+            // A date column called "day" or "week" groups by that grain; any other by month.
+            std::size_t column = columns[0].column;
+            if (!take_grain(at)) q.grain = TimeGrain::month;
+            q.date_column = column;
+            named_dates.push_back(column);
         } else {
             q.group_column = columns[0].column;
             q.grain = TimeGrain::none;
