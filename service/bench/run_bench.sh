@@ -73,6 +73,8 @@ echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the firs
 "$build_dir/bench/analyst_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|answer|-)'
 echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"
 "$build_dir/bench/dataset_import_bench"
+echo "word knowledge: opening WordNet's files once per process, and one word linked by meaning against comparing as spelt"
+"$build_dir/bench/lexicon_bench" "${benchmark_flags[@]}" --benchmark_counters_tabular=true 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo "knowledge search over 100 documents of 1 MiB: full-text index against scanning every document's text"
 "$build_dir/bench/knowledge_search_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|BM_|-)'
 echo

@@ -194,7 +194,6 @@ const char* not_yet_answered(const std::string& suite, const std::string& name) 
         {"ExpenseFollowUps/PeriodReplaced_3", "disputed: the earlier quarter's figure appears only in the agent-mode comparison line, not as the answer"},
         {"ExpenseFollowUps/DepartmentReplaced_3", "not read yet: \"ok and marketing\" (a lead word before the follow-up's value)"},
         {"ExpenseFollowUps/MeasureReplaced_1", "not read yet: \"how much did they cost in total\" as the amount"},
-        {"ExpenseFollowUps/MeasureReplaced_2", "not read yet: \"of those\" pointing back at the last query"},
         {"OrderFollowUps/GroupingReplaced_2", "not read yet: \"split that by category instead\""},
         {"OrderFollowUps/GroupingReplaced_3", "not read yet: \"per product category\" naming the category column"},
         {"OrderFollowUps/MeasureReplaced_1", "not read yet: \"how many units\" as the sum of quantity"},

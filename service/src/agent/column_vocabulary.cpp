@@ -57,12 +57,24 @@ std::string readable_column(const std::string& column) {
     return text;
 }
 
-ColumnVocabulary::ColumnVocabulary(const DatasetSource& source) : m_source(source) {
+ColumnVocabulary::ColumnVocabulary(const DatasetSource& source, std::shared_ptr<const Lexicon> lexicon)
+    : m_source(source), m_lexicon(std::move(lexicon)) {
     m_source_words = name_words(readable_column(source.name));
     m_noun = row_noun(source);
     m_values.resize(source.columns.size());
+    m_units.resize(source.columns.size());
     for (std::size_t column = 0; column < source.columns.size(); ++column) {
-        m_column_words.push_back(name_words(readable_column(source.columns[column])));
+        QuestionText name(readable_column(source.columns[column]));
+        std::vector<std::string> words, spelt;
+        for (const QuestionToken& token : name.tokens) words.push_back(token.word), spelt.push_back(lower_case(token.raw));
+        // "length_cm", "resolution_hours": a unit after the words that name the column.
+        if (words.size() > 1 && m_lexicon && source.column_kinds[column] == Kind::number && m_lexicon->is_unit(words.back())) {
+            m_units[column] = words.back();
+            words.pop_back();
+            spelt.pop_back();
+        }
+        m_column_words.push_back(words);
+        m_column_spelt.push_back(spelt);
         if (source.column_kinds[column] != Kind::text) continue;
         for (const auto& row : source.rows) {
             const DatasetValue& value = row[column];
@@ -87,7 +99,16 @@ bool ColumnVocabulary::is_category(std::size_t column) const {
 }
 
 bool ColumnVocabulary::names_source(const std::string& word) const {
-    return std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun;
+    if (std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun) return true;
+    // "people" and "workers" for employees: a word whose meaning the records' noun is a kind of.
+    if (!m_lexicon || m_noun == "record" || word.size() < 4 || is_function_word(word)) return false;
+    auto known = m_kinds_of_noun.find(word);
+    if (known != m_kinds_of_noun.end()) return known->second;
+    bool kind = false;
+    for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::noun))
+        if (m_lexicon->is_kind_of(m_noun, base)) kind = true;
+    m_kinds_of_noun.emplace(word, kind);
+    return kind;
 }
 
 const std::map<std::string, std::string>& ColumnVocabulary::values_of(std::size_t column) const { return m_values[column]; }
@@ -98,20 +119,80 @@ std::vector<Mention> ColumnVocabulary::columns_at(const QuestionText& text, std:
         if (kind && m_source.column_kinds[column] != *kind) continue;
         const auto& words = m_column_words[column];
         if (words.empty()) continue;
-        if (text.matches(at, words)) found.push_back({column, at, words.size(), ""});
+        const std::string& unit = m_units[column];
+        if (!unit.empty() && text.matches(at, [&] { auto all = words; all.push_back(unit); return all; }()))
+            found.push_back({column, at, words.size() + 1, ""});
+        else if (text.matches(at, words) && (unit.empty() || words.size() > 1 || !names_source(words.front())))
+            found.push_back({column, at, words.size(), ""});  // "trip_days" is not named by "trips" alone
+        else if (words.size() > 2 && text.matches(at, {words[0], words[1]})) found.push_back({column, at, 2, ""});  // "fuel cost" for "fuel_cost_eur"
+        else if (!unit.empty() && text.matches(at, {unit})) found.push_back({column, at, 1, ""});  // "over 20 cm"
         else if (words.size() > 1 && !generic_words.count(words.back()) && text.matches(at, {words.back()}))
             found.push_back({column, at, 1, ""});
         else if (words.size() > 1 && !generic_words.count(words.front()) && !names_source(words.front()) && text.matches(at, {words.front()}) &&
                  generic_words.count(words.back()))
             found.push_back({column, at, 1, ""});  // "opened" for "opened_at", "discount" for "discount_code"
     }
-    // "closed date" names "closed_at" with its trailing word
-    for (Mention& m : found)
+    if (found.empty()) found = linked_columns(text, at, kind);
+    for (Mention& m : found) {
+        // "closed date" names "closed_at" with its trailing word
         if (m_source.column_kinds[m.column] == Kind::date && text.matches(at + m.length, {"date"})) ++m.length;
+        // "resolution time in hours", "length in cm": what the unit measures and the unit after it
+        const std::string& unit = m_units[m.column];
+        if (unit.empty()) continue;
+        if (at + m.length < text.size() && !text.tokens[at + m.length].used && measures_unit_kind(text.word(at + m.length), m.column)) ++m.length;
+        if (text.matches(at + m.length, {"in", unit})) m.length += 2;
+    }
     std::stable_sort(found.begin(), found.end(), [](const Mention& a, const Mention& b) { return a.length > b.length; });
     if (!found.empty()) {
         std::size_t longest = found.front().length;
         found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
+    }
+    return found;
+}
+
+const WordMeaning& ColumnVocabulary::meaning(const std::string& word) const {
+    auto found = m_meanings.find(word);
+    if (found == m_meanings.end()) found = m_meanings.emplace(word, WordMeaning(word, m_lexicon.get())).first;
+    return found->second;
+}
+
+std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std::size_t column) const {
+    if (!m_lexicon || is_function_word(word)) return std::nullopt;
+    std::optional<WordLink> best;
+    const WordMeaning& asked = meaning(word);
+    // The words as the name spells them: "total_sales" means revenue as "sales", not as "sale".
+    for (const std::string& own : m_column_spelt[column]) {
+        if (generic_words.count(singular(own)) || is_function_word(own) || names_source(singular(own))) continue;
+        auto link = asked.link_to(meaning(own));
+        if (link && (!best || *link < *best)) best = link;
+    }
+    // "how much time", "time in days": a word naming what the column's unit measures.
+    if (!best && measures_unit_kind(word, column)) best = WordLink::attribute;
+    return best;
+}
+
+bool ColumnVocabulary::measures_unit_kind(const std::string& word, std::size_t column) const {
+    if (!m_lexicon || m_units[column].empty() || is_function_word(word)) return false;
+    const auto kinds = m_lexicon->unit_kinds(m_units[column]);
+    for (const auto& [lemma, link] : meaning(word).lemmas())
+        if (link <= WordLink::base_form && std::find(kinds.begin(), kinds.end(), lemma) != kinds.end()) return true;
+    return false;
+}
+
+std::vector<Mention> ColumnVocabulary::linked_columns(const QuestionText& text, std::size_t at, std::optional<Kind> kind) const {
+    std::vector<Mention> found;
+    if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return found;
+    const std::string raw = lower_case(text.tokens[at].raw);
+    if (raw.size() < 3 || raw.find_first_of("0123456789") != std::string::npos) return found;
+    for (std::size_t column = 0; column < m_column_words.size(); ++column) {
+        if (kind && m_source.column_kinds[column] != *kind) continue;
+        // A word of the name that names it alone by no rule above ("cost" for "fuel_cost_eur") is
+        // still the same word.
+        auto link = word_link(raw, column);
+        if (!link) continue;
+        if (!found.empty() && *link > found.front().link) continue;
+        if (!found.empty() && *link < found.front().link) found.clear();
+        found.push_back({column, at, 1, "", *link});
     }
     return found;
 }

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "agent/lexicon.h"
 #include "agent/question_text.h"
+#include "agent/word_meaning.h"
 #include "datasets/organisation_records.h"
 
 namespace halvex {
@@ -17,16 +20,22 @@ struct Mention {
     std::size_t at = 0;
     std::size_t length = 0;
     std::string value;  // the value as the data spells it; empty for a column name
+    WordLink link = WordLink::exact;  // how the question's word names the column
 };
 
 // What a source's columns and category values are called, for finding them in a question.
 class ColumnVocabulary {
 public:
-    explicit ColumnVocabulary(const DatasetSource& source);
+    // Without a lexicon columns are named only by their own words.
+    ColumnVocabulary(const DatasetSource& source, std::shared_ptr<const Lexicon> lexicon = installed_lexicon());
 
     const DatasetSource& source() const { return m_source; }
     // Columns (of one kind when given) the question names at `at`, longest phrase first; a column is
-    // named by all its words or by its last word when that is specific ("price" for "unit_price").
+    // named by all its words or by its last word when that is specific ("price" for "unit_price"),
+    // without its unit ("length" for "length_cm", with "in cm" after it taken along). Where no column
+    // is named by its own words, a word that means one of its words names it (`Mention::link`): the
+    // most direct link wins ("hired" -> hire_date, "sold" -> seller, "oldest" -> age, "client" ->
+    // customer).
     std::vector<Mention> columns_at(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
     // Every unused place that names a column of `kind`.
     std::vector<Mention> column_mentions(const QuestionText& text, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
@@ -36,6 +45,15 @@ public:
     const std::map<std::string, std::string>& values_of(std::size_t column) const;
     // The closest values to `word` among category columns (edit distance at most a quarter of its length).
     std::vector<Mention> closest_values(const std::string& word) const;
+
+    // The unit a column's name ends with ("cm" for "length_cm", "hour" for "resolution_hours"); empty
+    // when none.
+    const std::string& unit_of(std::size_t column) const { return m_units[column]; }
+    // How directly a question word means one of a column's own words (not its unit); none when not.
+    std::optional<WordLink> word_link(const std::string& word, std::size_t column) const;
+    // The lexicon's meaning of a word, computed once per vocabulary.
+    const WordMeaning& meaning(const std::string& word) const;
+    const Lexicon* lexicon() const { return m_lexicon.get(); }
 
     // The numeric column named like an amount (amount, total, revenue, value, price as last resort).
     std::optional<std::size_t> amount_column() const;
@@ -47,8 +65,18 @@ public:
     bool names_source(const std::string& word) const;
 
 private:
+    // Whether `word` names what the column's unit measures ("time" for a column in hours).
+    bool measures_unit_kind(const std::string& word, std::size_t column) const;
+    // The columns a single word names by meaning, the most direct link only.
+    std::vector<Mention> linked_columns(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind) const;
+
     const DatasetSource& m_source;
-    std::vector<std::vector<std::string>> m_column_words;
+    std::shared_ptr<const Lexicon> m_lexicon;
+    std::vector<std::vector<std::string>> m_column_words;  // without the unit
+    std::vector<std::vector<std::string>> m_column_spelt;  // the same in lower case as spelt
+    std::vector<std::string> m_units;
+    mutable std::map<std::string, WordMeaning> m_meanings;
+    mutable std::map<std::string, bool> m_kinds_of_noun;
     std::vector<std::map<std::string, std::string>> m_values;
     std::multimap<std::string, std::pair<std::vector<std::string>, Mention>> m_value_index;  // first word -> (words, mention)
     std::string m_noun;

@@ -52,7 +52,9 @@ DataFit data_fit_on_words(const OrganisationRecords& records, const std::string&
         ColumnVocabulary vocabulary(source);
         std::vector<Mention> mentions;
         for (std::size_t at = 0; at < text.size(); ++at) {
-            for (const Mention& m : vocabulary.columns_at(text, at)) mentions.push_back(m);
+            // Only the data's very words: a settings phrase is data as much only when it says them.
+            for (const Mention& m : vocabulary.columns_at(text, at))
+                if (m.link == WordLink::exact) mentions.push_back(m);
             for (const Mention& m : vocabulary.values_at(text, at)) mentions.push_back(m);
         }
         for (std::size_t at = 0; at < text.size(); ++at) {

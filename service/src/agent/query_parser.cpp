@@ -7,6 +7,7 @@
 #include <set>
 
 #include "agent/column_vocabulary.h"
+#include "agent/lexicon.h"
 #include "agent/period_parser.h"
 #include "agent/question_words.h"
 #include "agent/ratio_reader.h"
@@ -39,6 +40,13 @@ const std::set<std::string> drop_words = {"drop", "dropped", "fall", "fell", "fa
                                           "lower", "shrink", "shrank", "worse", "slump", "slumped", "dip", "dipped"};
 const std::set<std::string> rise_words = {"rise", "rose", "risen", "increase", "increased", "grow", "grew", "grown", "up", "higher", "jump",
                                           "jumped", "climb", "climbed", "better", "spike", "spiked", "surge", "surged"};
+
+// English's dimension adjectives, by the end of their scale: the superlative of a low one ranks from
+// the smallest value ("youngest" is the lowest age, "cheapest" the lowest price).
+const std::set<std::string> low_dimension_adjectives = {"young", "new", "cheap", "inexpensive", "short", "small", "little", "low",
+                                                        "light", "slow", "early", "near", "narrow", "thin", "shallow", "brief"};
+const std::set<std::string> high_dimension_adjectives = {"old", "long", "big", "large", "high", "expensive", "costly", "heavy",
+                                                         "fast", "late", "far", "wide", "thick", "deep", "great"};
 
 std::string joined(const std::vector<std::string>& parts, const std::string& last_joiner) {
     std::string text;
@@ -119,6 +127,7 @@ private:
             if (at < t.size() && !t.tokens[at].used && t.word(at) == w) return true;
         return false;
     }
+    bool is_word(std::size_t at, const char* word) const { return at < t.size() && t.word(at) == word; }
     std::string column_name(std::size_t column) const { return readable_column(v.source().columns[column]); }
 
     // Asks which of several columns a word meant; each option is the question with the word replaced.
@@ -355,9 +364,10 @@ private:
                 }
                 continue;
             }
-            // "monthly" is a grain unless it starts a column's name ("monthly fee" for monthly_fee_usd)
-            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"}) && v.columns_at(t, at).empty()) {
-                take_grain(at);
+            if (is(at, {"daily", "weekly", "monthly", "quarterly", "yearly", "annual"})) {
+                // "weekly hours", "monthly fee": the word begins a column's name, not a calendar grain
+                auto named = v.columns_at(t, at);
+                if (named.empty() || named.front().length < 2) take_grain(at);
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
@@ -424,6 +434,9 @@ private:
         // "total Travel amount": the column named after a value that qualifies it
         for (std::size_t look = next; !column && !ask && look < next + 3 && look < t.size() && !v.values_at(t, look).empty(); ++look)
             column = numeric_at(look + v.values_at(t, look).front().length);
+        // "how much do we spend on salaries": the one numeric column the question names further on
+        if (!column && !ask && (measure == Measure::sum || measure == Measure::average))
+            if (auto named = v.column_mentions(t, Kind::number); named.size() == 1 && named[0].at >= next) column = named[0];
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
@@ -483,6 +496,8 @@ private:
                 if (!measure_named) set_numeric_measure(Measure::sum, at + 2, 0);
             } else if (is(at, {"share", "percentage", "percent", "proportion", "fraction", "%"})) {
                 read_share(at);
+            } else if (read_superlative(at)) {
+                continue;
             } else if (is(at, {"maximum", "max", "highest", "largest", "biggest", "minimum", "min", "lowest", "smallest", "cheapest"})) {
                 read_extreme(at);
             } else if ((is(at, {"most"}) && is(at + 1, {"recent"})) || is(at, {"latest", "newest", "recent", "last"})) {
@@ -491,9 +506,13 @@ private:
                 read_count(at, 0);
             } else if (amount_words.count(t.word(at)) && v.amount_column() && v.values_at(t, at).empty() &&
                        (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
-                // "how much did we spend": the verb names the amount that "how much" adds up
+                // "how much did we spend": the verb names the amount that "how much" adds up, unless
+                // the question names the numeric column it was spent on ("spend on tolls")
+                auto named = v.column_mentions(t, Kind::number);
+                named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
+                if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
                 if (!follow_up || measure_named) measure_named = true;
                 measure_named = true;
                 t.use(at);
@@ -504,11 +523,24 @@ private:
     // "amount by month", "what about the amount?": a numeric column named on its own is added up.
     void read_bare_measure() {
         if (measure_named || ask || !problem.empty()) return;
-        for (const Mention& m : v.column_mentions(t, Kind::number)) {
+        // The place that names one column, by its own words before by meaning ("spend on tolls":
+        // "tolls" names the toll column, "spend" any cost column).
+        auto mentions = v.column_mentions(t, Kind::number);
+        const Mention* best = nullptr;
+        for (const Mention& m : mentions) {
+            auto here = std::count_if(mentions.begin(), mentions.end(), [&m](const Mention& other) { return other.at == m.at; });
+            if (here == 1 && (!best || m.link < best->link)) best = &m;
+        }
+        if (!best && !mentions.empty()) {
+            std::vector<Mention> first;
+            for (const Mention& m : mentions)
+                if (m.at == mentions.front().at) first.push_back(m);
+            return ask_columns(first, "column");
+        }
+        if (best) {
             q.measure = Measure::sum;
-            q.measure_column = m.column;
-            t.use(m.at, m.length);
-            return;
+            q.measure_column = best->column;
+            t.use(best->at, best->length);
         }
     }
 
@@ -530,8 +562,11 @@ private:
                           return v.source().column_kinds[m.column] == Kind::date;
                       }), columns.end());
         if (columns.size() > 1) return ask_columns(columns, "column");
-        if (columns.size() == 1 && v.values_at(t, next).empty() && !distinct && v.source().column_kinds[columns[0].column] == Kind::number) {
-            // "how many seats", "how many units": a numeric column counts by its values, so they add up
+        // "how many signups": a numeric column spelt as asked outranks a value spelt like it ("/signup")
+        bool spelt_as_asked = columns.size() == 1 && lower_case(v.source().columns[columns[0].column]) == lower_case(t.tokens[next].raw);
+        if (columns.size() == 1 && (v.values_at(t, next).empty() || spelt_as_asked) && !distinct &&
+            v.source().column_kinds[columns[0].column] == Kind::number) {
+            // "how many sessions", "how many units did they buy": a numeric column counts by adding up
             q.measure = Measure::sum;
             q.measure_column = columns[0].column;
             t.use(next, columns[0].length);
@@ -572,6 +607,96 @@ private:
             q.measure_column.reset();
             if (is(next, {v.noun().c_str()}) || is(next, {"record", "row"})) t.use(next);
         }
+    }
+
+    // The adjective a superlative is made of: "oldest" -> old, "most expensive" -> expensive (with
+    // `least` set for "least expensive"); its position in `adjective_at`.
+    std::optional<std::string> superlative_at(std::size_t at, std::size_t& adjective_at, bool& least) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || t.tokens[at].used) return std::nullopt;
+        least = is(at, {"least"});
+        if (is(at, {"most", "least"})) {
+            adjective_at = at + 1;
+            if (adjective_at >= t.size() || t.tokens[adjective_at].used) return std::nullopt;
+            std::string word = lower_case(t.tokens[adjective_at].raw);
+            if (!lexicon->knows(word, PartOfSpeech::adjective) || is_function_word(word)) return std::nullopt;
+            return word;
+        }
+        std::string word = lower_case(t.tokens[at].raw);
+        if (word.size() < 5 || word.compare(word.size() - 3, 3, "est") != 0) return std::nullopt;
+        for (const std::string& base : lexicon->base_forms(word, PartOfSpeech::adjective))
+            if (base != word) return adjective_at = at, base;
+        return std::nullopt;
+    }
+
+    // "the oldest employee", "most expensive item", "cheapest", "longest trip": the record with the
+    // largest or smallest value of the column the adjective describes; "busiest agent", "most common
+    // category": the category value with the most records.
+    bool read_superlative(std::size_t at) {
+        std::size_t adjective_at = at;
+        bool least = false;
+        auto adjective = superlative_at(at, adjective_at, least);
+        // "which customer is the least satisfied": the ranking words went to the grouping; the
+        // adjective says what to average per group.
+        if (!adjective && q.group_column && q.limit == 1 && at > 0 && t.tokens[at - 1].used && (is_word(at - 1, "most") || is_word(at - 1, "least"))) {
+            auto measured = v.columns_at(t, at, Kind::number);
+            if (measured.size() != 1 || !v.lexicon() || !v.lexicon()->knows(lower_case(t.tokens[at].raw), PartOfSpeech::adjective)) return false;
+            q.measure = Measure::average;
+            q.measure_column = measured[0].column;
+            measure_named = true;
+            t.use(at);
+            return true;
+        }
+        if (!adjective) return false;
+        bool low = low_dimension_adjectives.count(*adjective) > 0;
+        bool ascending = low != least;
+        std::size_t next = adjective_at + 1;
+        auto measured = v.columns_at(t, adjective_at, Kind::number);
+        // "the longest trip in km": the unit picks the column the adjective measures
+        std::size_t unit_at = is(next, {v.noun().c_str()}) ? next + 1 : next;
+        if (is(unit_at, {"in"}))
+            for (std::size_t column = 0; column < v.source().columns.size(); ++column)
+                if (!v.unit_of(column).empty() && t.matches(unit_at + 1, {v.unit_of(column)}) &&
+                    (low || high_dimension_adjectives.count(*adjective))) {
+                    measured = {Mention{column, adjective_at, 1, "", WordLink::attribute}};
+                    t.use(unit_at, 2);
+                    break;
+                }
+        if (measured.size() > 1) {
+            ask_columns(measured, "column");
+            return true;
+        }
+        if (measured.size() == 1) {
+            q.measure = ascending ? Measure::smallest_record : Measure::largest_record;
+            q.measure_column = measured[0].column;
+            if (q.limit == 0) q.limit = 1;
+            measure_named = true;
+            t.use(at, next - at);
+            // "the oldest employee": the records' own noun, or a text column naming them, is what is ranked
+            if (is(next, {v.noun().c_str()}) || is(next, {"record", "row", "one"})) {
+                t.use(next);
+            } else if (auto named = v.columns_at(t, next, Kind::text); named.size() == 1 && named[0].link == WordLink::exact) {
+                t.use(next, named[0].length);
+            }
+            return true;
+        }
+        if (low || high_dimension_adjectives.count(*adjective)) return false;  // a size with no column to measure it
+        // A quality that is no dimension ("busy", "common", "popular") ranks a category by its records.
+        if (is(next, {v.noun().c_str()}) && !v.columns_at(t, next + 1).empty()) t.use(next++);  // "most common ticket category"
+        auto grouped = v.columns_at(t, next);
+        grouped.erase(std::remove_if(grouped.begin(), grouped.end(), [this](const Mention& m) { return !v.is_category(m.column); }),
+                      grouped.end());
+        if (grouped.size() != 1 || q.group_column) return false;
+        q.group_column = grouped[0].column;
+        q.grain = TimeGrain::none;
+        q.measure = Measure::count;
+        q.measure_column.reset();
+        q.limit = 1;
+        q.ascending = least;
+        measure_named = true;
+        t.use(at, next - at);
+        t.use(next, grouped[0].length);
+        return true;
     }
 
     void read_extreme(std::size_t at) {
@@ -858,11 +983,40 @@ private:
         }
     }
 
+    // The columns the query reads.
+    std::vector<std::size_t> query_columns() const {
+        std::vector<std::size_t> columns;
+        for (const QueryFilter& filter : q.filters) columns.push_back(filter.column);
+        for (const auto& column : {q.measure_column, q.group_column, q.date_column})
+            if (column) columns.push_back(*column);
+        return columns;
+    }
+
+    // A verb that says nothing the query leaves out: a light verb ("went to Paris", "placed by Y"), or
+    // one whose meaning is a column the query already reads ("sold by Anna" with the seller's condition,
+    // "paid by card" with the payment method's, "hired in 2024" with the hire date's period).
+    bool verb_is_explained(const QuestionToken& token) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || token.quoted) return false;
+        std::string word = lower_case(token.raw);
+        auto bases = lexicon->base_forms(word, PartOfSpeech::verb);
+        if (bases.empty()) return false;
+        for (const std::string& base : bases)
+            if (is_generic_verb(base)) return true;
+        for (std::size_t column : query_columns())
+            if (v.word_link(word, column)) return true;
+        return false;
+    }
+
     void check_leftovers(ParsedQuestion& result) {
         for (std::size_t at = 0; at < t.size(); ++at) {
-            const QuestionToken& token = t.tokens[at];
+            QuestionToken& token = t.tokens[at];
             if (token.used || filler_words.count(token.word)) continue;
             if (token.word == "?" || token.word.empty()) continue;
+            if (verb_is_explained(token)) {
+                token.used = true;
+                continue;
+            }
             result.unused_words.push_back(token.raw);
         }
         if (result.unused_words.empty()) return;
@@ -908,6 +1062,9 @@ Clarification follow_up_without_base(const QuestionText& text, const ColumnVocab
 bool reads_as_follow_up(const QuestionText& text) {
     static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also",
                                                 "excluding", "except", "without", "plus"};
+    // "how many of them are urgent?", "their average distance": words pointing back at the last answer
+    if (text.has_any({"them", "those", "these", "their", "they"})) return true;
+    if (text.size() > 1 && text.word(text.size() - 1) == "that") return true;  // "how many people is that?"
     if (text.size() == 0 || !leads.count(text.word(0))) return false;
     if (text.word(0) == "what" || text.word(0) == "how") return text.word(1) == "about";
     return true;
@@ -918,7 +1075,9 @@ int source_fit(const DatasetSource& source, const QuestionText& text) {
     int score = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (vocabulary.names_source(text.word(at))) score += 4;
-        if (!vocabulary.columns_at(text, at).empty()) score += 2;
+        // A column named by its own words counts more than one named by a word's meaning.
+        auto columns = vocabulary.columns_at(text, at);
+        if (!columns.empty()) score += columns.front().link == WordLink::exact ? 2 : 1;
         if (!vocabulary.values_at(text, at).empty()) score += 1;
     }
     return score;
@@ -945,8 +1104,10 @@ ParsedQuestion parse_question_about(const std::string& question, const DatasetSo
     Parser parser(text, vocabulary, now_ms, base);
     ParsedQuestion parsed = parser.run();
     parsed.base = base;
-    // "what about the South?" with nothing before it: ask for the whole question.
-    if (!base && reads_as_follow_up(text) && !parser.names_a_measure() && !parsed.clarification) {
+    // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
+    // whole question rather than answer over all records.
+    bool points_back = text.has_any({"them", "those", "these", "their", "they"}) || (text.size() > 1 && text.word(text.size() - 1) == "that");
+    if (!base && reads_as_follow_up(text) && (points_back || !parser.names_a_measure()) && !parsed.clarification) {
         parsed.query.reset();
         parsed.unused_words.clear();
         parsed.problem.clear();
