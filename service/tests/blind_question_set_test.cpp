@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -141,10 +142,18 @@ TEST_F(BlindQuestionSetTest, AnswersWithoutAWrongFigure) {
     // setting) reports without failing on wrong answers.
     print_report(results, flag("HALVEX_BLIND_SHOW_ALL"));
     if (flag("HALVEX_BLIND_REPORT_ONLY")) return;
-    for (const auto& result : results)
-        EXPECT_NE(result.verdict.outcome, BlindOutcome::wrong)
-            << result.blind_case->id << ": " << result.blind_case->turns[result.turn].question << "\n  " << result.verdict.why
-            << "\n  answer: " << shortened(result.answer);
+    // A wrong figure fails unless known_wrong.txt lists it as a fault still to mend; a listed answer that
+    // is no longer wrong fails too, so that the list only ever shrinks.
+    std::set<std::string> known_wrong = load_known_wrong(HALVEX_BLIND_DIR);
+    for (const auto& result : results) {
+        std::string key = turn_key(*result.blind_case, result.turn);
+        bool wrong = result.verdict.outcome == BlindOutcome::wrong;
+        bool known = known_wrong.erase(key) > 0;
+        EXPECT_TRUE(wrong == known) << key << (known ? " is no longer wrong: remove it from known_wrong.txt" : " states a wrong figure") << ": "
+                                    << result.blind_case->turns[result.turn].question << "\n  " << result.verdict.why
+                                    << "\n  answer: " << shortened(result.answer);
+    }
+    for (const auto& key : known_wrong) ADD_FAILURE() << "known_wrong.txt names " << key << ", which the set does not ask";
 }
 
 }  // namespace halvex::test

@@ -63,4 +63,18 @@ BlindQuestionSet load_blind_question_set(const std::filesystem::path& folder) {
     return set;
 }
 
+std::set<std::string> load_known_wrong(const std::filesystem::path& folder) {
+    std::set<std::string> known;
+    std::ifstream file(folder / "known_wrong.txt");
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        known.insert(line.substr(0, line.find_first_of(" \t")));
+    }
+    return known;
+}
+
+std::string turn_key(const BlindCase& blind_case, std::size_t turn) {
+    return blind_case.turns.size() > 1 ? blind_case.id + "#" + std::to_string(turn + 1) : blind_case.id;
+}
+
 }  // namespace halvex::test

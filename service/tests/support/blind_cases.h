@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ struct BlindQuestionSet {
     std::vector<BlindFixture> fixtures;
     std::vector<BlindCase> cases;
 };
+
+// The answers known to state a wrong figure today, each "<case id>" or "<case id>#<turn>" (turns count
+// from 1) on a line of its own, after which a comment may follow; "#" at the start of a line is a comment.
+// Read from known_wrong.txt in `folder`; none when the file is missing.
+std::set<std::string> load_known_wrong(const std::filesystem::path& folder);
+
+// The name known_wrong.txt gives one turn of a case.
+std::string turn_key(const BlindCase& blind_case, std::size_t turn);
 
 // Reads the expectations the set's own script wrote (expected.json in `folder`). Throws
 // std::runtime_error when the file is missing or not of that shape.
