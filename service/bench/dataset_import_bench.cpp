@@ -22,24 +22,18 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "process_memory.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
 using namespace halvex::test;
+using halvex::bench::reset_peak;
+using halvex::bench::status_kb;
 
 namespace {
 
 constexpr std::size_t batch_rows = 5000;
 constexpr std::size_t columns = 12;
-
-long status_kb(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-void reset_peak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
 
 // Row `index` of the file: an id, a day, four categories, five numbers and a note.
 nlohmann::json row_of(std::size_t index) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_size.h"
+#include "process_memory.h"
 #include "support/loopback_endpoint.h"
 #include "support/profile_arguments.h"
 #include "support/raw_connection.h"
@@ -27,21 +28,12 @@
 #include "support/service_process.h"
 
 using namespace halvex::test;
+using halvex::bench::reset_peak;
+using halvex::bench::status_kb;
 
 namespace {
 
 const std::size_t response_bytes = halvex::bench::sized<std::size_t>(8 * 1024 * 1024, 1024 * 1024) - 16;
-
-// Kilobytes of a /proc/<pid>/status line ("VmRSS", "VmHWM").
-long status_kb(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-// Starts a new peak for VmHWM.
-void reset_peak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
 
 // A JSON array filled with copies of `element` up to the response size.
 std::string array_of(const std::string& element) {

@@ -5,6 +5,7 @@
 
 #include "agent/question_words.h"
 #include "agent/row_noun.h"
+#include "core/edit_distance.h"
 
 namespace halvex {
 
@@ -16,18 +17,6 @@ using Kind = DatasetValue::Kind;
 const std::set<std::string> generic_words = {"id", "date", "name", "at", "time", "type", "key", "no", "number", "code", "on", "by", "of"};
 // A category column has at most this many different values; only these are matched as filter values.
 constexpr std::size_t max_category_values = 500;
-
-std::size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j)
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(previous, current);
-    }
-    return previous[b.size()];
-}
 
 // The verb a past-participle value is made from: "refunded" -> "refund", "cancelled" -> "cancel",
 // "shipped" -> "ship"; none for other words or stems shorter than 4 letters.

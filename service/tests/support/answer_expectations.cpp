@@ -8,13 +8,6 @@
 
 namespace halvex::test {
 
-namespace {
-
-bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-// Lower case, Markdown escapes dropped and underscores read as spaces: "sales\_orders" reads as
-// "sales orders".
 std::string readable(const std::string& text) {
     std::string plain;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -24,6 +17,11 @@ std::string readable(const std::string& text) {
     }
     return plain;
 }
+
+namespace {
+
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 bool holds_word(const std::string& text, const std::string& word) {
     std::string haystack = readable(text), needle = readable(word);

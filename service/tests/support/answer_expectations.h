@@ -24,6 +24,10 @@ struct Expected {
     std::vector<std::string> absent_words;                      // foreseeable wrong texts
 };
 
+// Lower case, Markdown escapes dropped and underscores read as spaces: "sales\\_orders" reads as
+// "sales orders".
+std::string readable(const std::string& text);
+
 // Whether `figure` ("1,234.50") stands in `text` as a number of its own: not inside a longer number,
 // a word or a percentage.
 bool states_figure(const std::string& text, const std::string& figure);

@@ -15,17 +15,6 @@ namespace {
 
 bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
-// Lower case, Markdown escapes dropped and underscores read as spaces: "hire\_date" reads as "hire date".
-std::string readable(const std::string& text) {
-    std::string plain;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char c = text[at];
-        if (c == '\\' && at + 1 < text.size() && std::ispunct(static_cast<unsigned char>(text[at + 1]))) continue;
-        plain.push_back(c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return plain;
-}
-
 // Whether `phrase` stands in `text` with no letter or digit right before or after it.
 bool names(const std::string& text, const std::string& phrase) {
     std::string haystack = readable(text), needle = readable(phrase);
