@@ -47,7 +47,7 @@ gboolean record_request(WebKitWebView* /*web_view*/, WebKitPrintOperation* opera
 }
 
 // Once the page's title is known, the page asks to print.
-void on_title(WebKitWebView* web_view, GParamSpec* /*spec*/, gpointer /*data*/) {
+void on_title(WebKitWebView* web_view, GParamSpec* /*property*/, gpointer /*data*/) {
     const char* title = webkit_web_view_get_title(web_view);
     if (title == nullptr || *title == '\0') return;
     webkit_web_view_evaluate_javascript(web_view, "setTimeout(() => window.print(), 0)", -1, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -27,7 +27,7 @@ ROUNDING = ("Figures are rounded to two decimals and grouped with commas (1,234.
             "grouping is accepted. A percentile may be interpolated between the closest ranks or taken by nearest rank. Percentages must be followed by % or 'percent'; changes are compared without their sign.")
 
 
-class SpecError(Exception):
+class ComputationError(Exception):
     pass
 
 
@@ -53,7 +53,7 @@ def day(text):
 def matches(row, condition):
     column, op, value = condition
     if column not in row:
-        raise SpecError(f"no column {column}")
+        raise ComputationError(f"no column {column}")
     cell = row[column]
     if op == "=":
         return cell.lower() == str(value).lower()
@@ -81,13 +81,13 @@ def matches(row, condition):
         if amount is None:
             return False
         return {">": amount > value, ">=": amount >= value, "<": amount < value, "<=": amount <= value}[op]
-    raise SpecError(f"unknown condition {op}")
+    raise ComputationError(f"unknown condition {op}")
 
 
-def selected(datasets, spec):
-    if spec["ds"] not in datasets:
-        raise SpecError(f"no dataset {spec['ds']}")
-    return [row for row in datasets[spec["ds"]]["rows"] if all(matches(row, condition) for condition in spec.get("where", []))]
+def selected(datasets, computation):
+    if computation["ds"] not in datasets:
+        raise ComputationError(f"no dataset {computation['ds']}")
+    return [row for row in datasets[computation["ds"]]["rows"] if all(matches(row, condition) for condition in computation.get("where", []))]
 
 
 def aggregate(rows, agg, column, second=None):
@@ -98,7 +98,7 @@ def aggregate(rows, agg, column, second=None):
     values = [number(row[column]) for row in rows]
     present = [value for value in values if value is not None]
     if not present:
-        raise SpecError(f"no values of {column}")
+        raise ComputationError(f"no values of {column}")
     if agg == "sum":
         return math.fsum(present)
     if agg == "sum_product":  # such as units times unit price
@@ -117,22 +117,22 @@ def aggregate(rows, agg, column, second=None):
     if agg.startswith("nearest_p"):  # the smallest value with at least that share of values at or below it
         ordered = sorted(present)
         return ordered[max(math.ceil(int(agg[9:]) / 100 * len(ordered)), 1) - 1]
-    raise SpecError(f"unknown aggregate {agg}")
+    raise ComputationError(f"unknown aggregate {agg}")
 
 
-def value_of(datasets, spec):
-    if "ratio" in spec:
-        top, bottom = (value_of(datasets, part) for part in spec["ratio"])
+def value_of(datasets, computation):
+    if "ratio" in computation:
+        top, bottom = (value_of(datasets, part) for part in computation["ratio"])
         return top / bottom
-    if spec.get("agg") == "per_month":  # a total spread over the months the rows fall in
-        rows = selected(datasets, spec)
-        months = {row[spec["date"]][:7] for row in rows if row[spec["date"]]}
+    if computation.get("agg") == "per_month":  # a total spread over the months the rows fall in
+        rows = selected(datasets, computation)
+        months = {row[computation["date"]][:7] for row in rows if row[computation["date"]]}
         first, last = min(months), max(months)
         spanned = (int(last[:4]) - int(first[:4])) * 12 + int(last[5:]) - int(first[5:]) + 1
         if spanned != len(months):
-            raise SpecError("months without rows make 'per month' ambiguous")
-        return aggregate(rows, spec.get("of", "count"), spec.get("col")) / len(months)
-    return aggregate(selected(datasets, spec), spec["agg"], spec.get("col"), spec.get("col2")) * spec.get("times", 1)
+            raise ComputationError("months without rows make 'per month' ambiguous")
+        return aggregate(rows, computation.get("of", "count"), computation.get("col")) / len(months)
+    return aggregate(selected(datasets, computation), computation["agg"], computation.get("col"), computation.get("col2")) * computation.get("times", 1)
 
 
 def grouped(value, decimals):
@@ -185,38 +185,38 @@ def rank_order(items):
     return [group["labels"] for group in order]
 
 
-def ranked(datasets, spec):
-    rows = selected(datasets, spec)
+def ranked(datasets, computation):
+    rows = selected(datasets, computation)
     groups = {}
     for row in rows:
-        groups.setdefault(row[spec["group"]], []).append(row)
-    totals = [(label, aggregate(members, spec["agg"], spec.get("col"))) for label, members in groups.items() if label != ""]
-    totals.sort(key=lambda item: item[1], reverse=spec.get("order", "desc") == "desc")
-    limit = spec.get("limit", len(totals))
+        groups.setdefault(row[computation["group"]], []).append(row)
+    totals = [(label, aggregate(members, computation["agg"], computation.get("col"))) for label, members in groups.items() if label != ""]
+    totals.sort(key=lambda item: item[1], reverse=computation.get("order", "desc") == "desc")
+    limit = computation.get("limit", len(totals))
     if limit < len(totals) and round(totals[limit - 1][1], 2) == round(totals[limit][1], 2):
-        raise SpecError(f"a tie at the cut of {spec['group']}: {totals[limit - 1]} {totals[limit]}")
-    items = [{"label": label_text(label), "figure": figure_forms(total, spec.get("percent", False))} for label, total in totals[:limit]]
-    if "also" in spec:  # a second figure of the same groups: "top 5 clients and their average fee"
-        also = spec["also"]
+        raise ComputationError(f"a tie at the cut of {computation['group']}: {totals[limit - 1]} {totals[limit]}")
+    items = [{"label": label_text(label), "figure": figure_forms(total, computation.get("percent", False))} for label, total in totals[:limit]]
+    if "also" in computation:  # a second figure of the same groups: "top 5 clients and their average fee"
+        also = computation["also"]
         items += [{"label": label_text(label), "figure": figure_forms(aggregate(groups[label], also["agg"], also.get("col")))}
                   for label, _ in totals[:limit]]
     return items
 
 
-def nested(datasets, spec):
+def nested(datasets, computation):
     items = []
-    for outer in sorted({row[spec["outer"]] for row in selected(datasets, spec) if row[spec["outer"]]}):
-        inner = dict(spec, where=spec.get("where", []) + [[spec["outer"], "=", outer]])
+    for outer in sorted({row[computation["outer"]] for row in selected(datasets, computation) if row[computation["outer"]]}):
+        inner = dict(computation, where=computation.get("where", []) + [[computation["outer"], "=", outer]])
         items += ranked(datasets, inner)
     return items
 
 
-def extreme_row(datasets, spec):
-    rows = [row for row in selected(datasets, spec) if row[spec["by"]] != ""]
-    key = (lambda row: row[spec["by"]]) if spec.get("dates") else (lambda row: number(row[spec["by"]]))
-    best = (max if spec["order"] == "max" else min)(rows, key=key)
+def extreme_row(datasets, computation):
+    rows = [row for row in selected(datasets, computation) if row[computation["by"]] != ""]
+    key = (lambda row: row[computation["by"]]) if computation.get("dates") else (lambda row: number(row[computation["by"]]))
+    best = (max if computation["order"] == "max" else min)(rows, key=key)
     if sum(1 for row in rows if key(row) == key(best)) > 1:
-        raise SpecError(f"several rows share the {spec['order']} of {spec['by']}")
+        raise ComputationError(f"several rows share the {computation['order']} of {computation['by']}")
     return best
 
 
@@ -252,11 +252,11 @@ class Expectation:
         return result
 
 
-def unfiltered_value(datasets, spec):
+def unfiltered_value(datasets, computation):
     """The same aggregate over every row: what an answer that dropped the condition would state."""
-    if "ratio" in spec or spec.get("agg") in ("count", "per_month", "distinct") or not spec.get("where"):
+    if "ratio" in computation or computation.get("agg") in ("count", "per_month", "distinct") or not computation.get("where"):
         return None
-    return value_of(datasets, dict(spec, where=[]))
+    return value_of(datasets, dict(computation, where=[]))
 
 
 def wrong_forms(value):
@@ -265,14 +265,14 @@ def wrong_forms(value):
 
 
 def add(datasets, expect, into):
-    for spec in expect.get("absent", []):
-        into.absent += wrong_forms(value_of(datasets, spec))
+    for computation in expect.get("absent", []):
+        into.absent += wrong_forms(value_of(datasets, computation))
     if "figure" in expect:
         into.become("figure")
-        spec = expect["figure"]
-        figure = figure_forms(value_of(datasets, spec), "either" if expect.get("percent_ok") else False)
-        if spec.get("agg", "")[:1] == "p" and spec["agg"][1:].isdigit():  # a percentile by nearest rank is as sound as an interpolated one
-            nearest = figure_forms(value_of(datasets, dict(spec, agg="nearest_" + spec["agg"])))
+        computation = expect["figure"]
+        figure = figure_forms(value_of(datasets, computation), "either" if expect.get("percent_ok") else False)
+        if computation.get("agg", "")[:1] == "p" and computation["agg"][1:].isdigit():  # a percentile by nearest rank is as sound as an interpolated one
+            nearest = figure_forms(value_of(datasets, dict(computation, agg="nearest_" + computation["agg"])))
             figure["any"] += [form for form in nearest["any"] if form not in figure["any"]]
         into.figures.append(figure)
         other = unfiltered_value(datasets, expect["figure"])
@@ -283,7 +283,7 @@ def add(datasets, expect, into):
         into.figures.append(figure_forms(value_of(datasets, expect["percent"]) * 100, percent=True))
     elif "change" in expect:
         into.become("figure")
-        now, before = (value_of(datasets, spec) for spec in expect["change"])
+        now, before = (value_of(datasets, computation) for computation in expect["change"])
         into.figures.append(figure_forms(round((now - before) / before * 100, 1), percent=True))
     elif "list" in expect:
         into.become("list")
@@ -296,17 +296,17 @@ def add(datasets, expect, into):
         into.items += nested(datasets, expect["nested"])
     elif "top_label" in expect:  # the leader of a ranking, however it is measured
         into.become("text")
-        leaders = {ranked(datasets, dict(spec, limit=1))[0]["label"] for spec in expect["top_label"]}
+        leaders = {ranked(datasets, dict(computation, limit=1))[0]["label"] for computation in expect["top_label"]}
         if len(leaders) != 1:
-            raise SpecError(f"the rankings disagree on the leader: {sorted(leaders)}")
+            raise ComputationError(f"the rankings disagree on the leader: {sorted(leaders)}")
         into.mentions.append(sorted(leaders))
     elif "row" in expect:
         into.become("text")
-        spec = expect["row"]
-        best = extreme_row(datasets, spec)
-        into.mentions.append([best[spec["show"]]])
-        if spec.get("with_figure"):
-            into.figures.append(figure_forms(number(best[spec["by"]])))
+        computation = expect["row"]
+        best = extreme_row(datasets, computation)
+        into.mentions.append([best[computation["show"]]])
+        if computation.get("with_figure"):
+            into.figures.append(figure_forms(number(best[computation["by"]])))
     elif "columns" in expect:
         into.become("text")
         into.mentions += [[header] for header in datasets[expect["columns"]]["headers"]]
@@ -336,15 +336,15 @@ def add(datasets, expect, into):
         into.absent += [str(len(data["headers"])) for name, data in datasets.items() if name != expect["column_count"]]
     elif "values" in expect:
         into.become("text")
-        spec = expect["values"]
-        into.mentions += [[value] for value in sorted({row[spec["col"]] for row in selected(datasets, spec) if row[spec["col"]]})]
+        computation = expect["values"]
+        into.mentions += [[value] for value in sorted({row[computation["col"]] for row in selected(datasets, computation) if row[computation["col"]]})]
     elif "all" in expect:
         for part in expect["all"]:
             add(datasets, part, into)
     elif "ask_back" in expect:
         into.kind = "asked_back"
     else:
-        raise SpecError(f"unknown expectation {sorted(expect)}")
+        raise ComputationError(f"unknown expectation {sorted(expect)}")
 
 
 def expected_turn(datasets, turn):
@@ -359,13 +359,13 @@ def build():
     cases, ids = [], set()
     for case in questions["cases"]:
         if case["id"] in ids:
-            raise SpecError(f"two cases named {case['id']}")
+            raise ComputationError(f"two cases named {case['id']}")
         ids.add(case["id"])
         turns = case.get("turns") or [{"ask": case["ask"], "expect": case["expect"]}]
         try:
             cases.append({"id": case["id"], "kinds": case["kinds"], "turns": [expected_turn(datasets, turn) for turn in turns]})
-        except (SpecError, KeyError, ValueError) as error:
-            raise SpecError(f"{case['id']}: {error}") from error
+        except (ComputationError, KeyError, ValueError) as error:
+            raise ComputationError(f"{case['id']}: {error}") from error
     return {
         "rounding": ROUNDING,
         "datasets": [{"name": name, "file": f"fixtures/{name}.csv", "rows": len(data["rows"])} for name, data in datasets.items()],
@@ -388,5 +388,5 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except SpecError as error:
+    except ComputationError as error:
         sys.exit(str(error))
