@@ -1,5 +1,7 @@
 #include "audit/audit_store.h"
 
+#include <utility>
+
 #include "core/clock.h"
 #include "crypto/unique_id.h"
 #include "storage/sql_list.h"
@@ -8,11 +10,10 @@ namespace halvex {
 
 const char* audit_author_name(AuditAuthor author) { return author == AuditAuthor::service ? "service" : "client"; }
 
-AuditEntry AuditStore::record(AuditEntry entry) {
+AuditEntry insert_audit_entry(Connection& connection, AuditEntry entry) {
     entry.id = unique_id();
     entry.created_at = now_ms();
     if (entry.occurred_at == 0) entry.occurred_at = entry.created_at;
-    Connection connection = m_database.connect();
     connection
         .prepare("INSERT INTO audit_entries (id, user_id, organisation_id, action, resource, summary, status, occurred_at, created_at, "
                  "written_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -21,6 +22,11 @@ AuditEntry AuditStore::record(AuditEntry entry) {
         .add(std::string(audit_author_name(entry.written_by)))
         .run();
     return entry;
+}
+
+AuditEntry AuditStore::record(AuditEntry entry) {
+    Connection connection = m_database.connect();
+    return insert_audit_entry(connection, std::move(entry));
 }
 
 std::vector<AuditEntry> AuditStore::latest(const std::string& user_id, const std::vector<std::string>& organisation_ids,

@@ -29,6 +29,10 @@ struct AuditEntry {
     AuditAuthor written_by = AuditAuthor::client;
 };
 
+// Writes one entry through `connection` (so that it can be part of a caller's transaction), with a new id
+// and its creation time; `occurred_at` defaults to that time.
+AuditEntry insert_audit_entry(Connection& connection, AuditEntry entry);
+
 class AuditStore {
 public:
     explicit AuditStore(Database& database) : m_database(database) {}
