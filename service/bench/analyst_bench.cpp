@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "agent/analyst.h"
+#include "agent/chat/analyst.h"
 #include "bench_size.h"
-#include "agent/date_period.h"
+#include "agent/understanding/date_period.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and linking one question word to one column word, against comparing the two words as spelt.
 #include <benchmark/benchmark.h>
 
-#include "agent/lexicon.h"
-#include "agent/word_meaning.h"
+#include "agent/understanding/lexicon.h"
+#include "agent/understanding/word_meaning.h"
 
 namespace {
 

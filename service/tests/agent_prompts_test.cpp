@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "agent/analyst.h"
-#include "agent/date_period.h"
+#include "agent/chat/analyst.h"
+#include "agent/understanding/date_period.h"
 #include "core/figure_format.h"
 #include "seed/demo_irregularities.h"
 #include "seed/demo_orders.h"

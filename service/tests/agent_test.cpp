@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "agent/analyst.h"
-#include "agent/answer_text.h"
-#include "agent/date_period.h"
-#include "agent/period_parser.h"
-#include "agent/query_parser.h"
-#include "agent/question_text.h"
+#include "agent/chat/analyst.h"
+#include "agent/answers/answer_text.h"
+#include "agent/understanding/date_period.h"
+#include "agent/understanding/period_parser.h"
+#include "agent/understanding/query_parser.h"
+#include "agent/understanding/question_text.h"
 #include "support/analyst_support.h"
 
 namespace halvex::test {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <memory>
 
-#include "agent/date_period.h"
+#include "agent/understanding/date_period.h"
 #include "core/figure_format.h"
 #include "core/clock.h"
 #include "support/analyst_conversation.h"

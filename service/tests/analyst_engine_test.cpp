@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "agent/analyst.h"
-#include "agent/date_period.h"
-#include "agent/insight_investigation.h"
-#include "agent/query_parser.h"
+#include "agent/chat/analyst.h"
+#include "agent/understanding/date_period.h"
+#include "agent/answers/insight_investigation.h"
+#include "agent/understanding/query_parser.h"
 #include "datasets/dataset_value.h"
 #include "support/analyst_support.h"
 

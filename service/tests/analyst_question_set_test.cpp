@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "agent/analyst.h"
-#include "agent/conversation_focus.h"
-#include "agent/date_period.h"
+#include "agent/chat/analyst.h"
+#include "agent/chat/conversation_focus.h"
+#include "agent/understanding/date_period.h"
 #include "core/figure_format.h"
 #include "crypto/base64.h"
 #include "seed/demo_irregularities.h"

@@ -5,11 +5,11 @@
 #include <functional>
 #include <set>
 
-#include "agent/analyst.h"
-#include "agent/data_itself_answers.h"
-#include "agent/date_period.h"
-#include "agent/query_executor.h"
-#include "agent/query_parser.h"
+#include "agent/chat/analyst.h"
+#include "agent/answers/data_itself_answers.h"
+#include "agent/understanding/date_period.h"
+#include "agent/execution/query_executor.h"
+#include "agent/understanding/query_parser.h"
 #include "core/figure_format.h"
 #include "datasets/dataset_value.h"
 #include "datasets/dataset_table.h"

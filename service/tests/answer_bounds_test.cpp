@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "agent/answer_bounds.h"
-#include "agent/answer_text.h"
+#include "agent/execution/answer_bounds.h"
+#include "agent/answers/answer_text.h"
 #include "support/chat_events.h"
 #include "support/service_test.h"
 #include "support/stored_records.h"

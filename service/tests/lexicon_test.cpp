@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "agent/lexicon.h"
+#include "agent/understanding/lexicon.h"
 
 namespace halvex::test {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "agent/analyst.h"
-#include "agent/date_period.h"
+#include "agent/chat/analyst.h"
+#include "agent/understanding/date_period.h"
 #include "support/analyst_support.h"
 #include "support/answer_expectations.h"
 #include "support/model_stand_in.h"

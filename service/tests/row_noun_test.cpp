@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "agent/analyst.h"
-#include "agent/row_noun.h"
+#include "agent/chat/analyst.h"
+#include "agent/understanding/row_noun.h"
 #include "support/analyst_support.h"
 
 namespace halvex::test {

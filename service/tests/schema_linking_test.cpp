@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "agent/column_vocabulary.h"
-#include "agent/lexicon.h"
+#include "agent/understanding/column_vocabulary.h"
+#include "agent/understanding/lexicon.h"
 #include "support/analyst_support.h"
 
 namespace halvex::test {

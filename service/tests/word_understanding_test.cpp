@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "agent/date_period.h"
-#include "agent/lexicon.h"
-#include "agent/query_parser.h"
+#include "agent/understanding/date_period.h"
+#include "agent/understanding/lexicon.h"
+#include "agent/understanding/query_parser.h"
 #include "support/analyst_support.h"
 
 namespace halvex::test {

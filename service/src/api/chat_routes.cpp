@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "agent/answer_text.h"
-#include "agent/chat_turn.h"
+#include "agent/answers/answer_text.h"
+#include "agent/chat/chat_turn.h"
 #include "core/figure_format.h"
-#include "agent/knowledge_citations.h"
-#include "agent/insight_investigation.h"
+#include "agent/answers/knowledge_citations.h"
+#include "agent/answers/insight_investigation.h"
 #include "api/api_auth.h"
 #include "datasets/kept_sources.h"
 #include "api/api_reply.h"

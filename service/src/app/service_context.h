@@ -1,7 +1,7 @@
 #pragma once
 
-#include "agent/last_query_store.h"
-#include "agent/model_planner.h"
+#include "agent/chat/last_query_store.h"
+#include "agent/planning/model_planner.h"
 #include <string>
 
 #include "accounts/authenticator.h"

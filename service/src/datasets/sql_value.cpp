@@ -1,6 +1,6 @@
 #include "datasets/sql_value.h"
 
-#include "agent/question_words.h"
+#include "agent/understanding/question_words.h"
 
 namespace halvex {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "agent/question_words.h"
+#include "agent/understanding/question_words.h"
 
 namespace halvex {
 

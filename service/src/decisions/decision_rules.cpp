@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "agent/question_words.h"
+#include "agent/understanding/question_words.h"
 #include "core/utf8_cut.h"
 #include "decisions/action_words.h"
 

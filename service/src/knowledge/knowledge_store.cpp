@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "agent/question_words.h"
+#include "agent/understanding/question_words.h"
 #include "core/clock.h"
 #include "crypto/unique_id.h"
 #include "knowledge/full_text_phrase.h"

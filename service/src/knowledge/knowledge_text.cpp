@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "agent/question_words.h"
+#include "agent/understanding/question_words.h"
 
 namespace halvex {
 

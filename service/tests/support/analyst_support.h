@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/analyst.h"
+#include "agent/chat/analyst.h"
 #include "datasets/dataset_value.h"
 
 namespace halvex::test {
