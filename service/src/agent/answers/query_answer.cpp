@@ -99,7 +99,7 @@ std::string base_title_as(const AnalystQuery& query, const DatasetSource& source
         case Measure::share: return query.measure_column ? "Share of " + column : "Share of " + noun_of(source);
         case Measure::largest_record: return "Largest " + noun_of(source) + " by " + column;
         case Measure::smallest_record: return "Smallest " + noun_of(source) + " by " + column;
-        case Measure::latest_records: return "Most recent " + noun_of(source);
+        case Measure::latest_records: return (query.ascending ? "Earliest " : "Most recent ") + noun_of(source);
         default: return "Number of " + noun_of(source);
     }
 }
@@ -261,8 +261,11 @@ Written write_records(const AnalystQuery& query, const DatasetSource& source, co
         std::vector<std::string> line;
         nlohmann::json object;
         for (std::size_t column = 0; column < source.columns.size(); ++column) {
-            line.push_back(source.rows[row][column].text);
-            object[columns[column]] = source.rows[row][column].text;
+            // the ranked figure as figures are written elsewhere in the answer ("954", not "954.0")
+            const DatasetValue& cell = source.rows[row][column];
+            std::string text = query.measure_column == column && cell.kind == DatasetValue::Kind::number ? grouped_number(cell.number) : cell.text;
+            line.push_back(text);
+            object[columns[column]] = text;
         }
         cells.push_back(line);
         table_rows.push_back(object);

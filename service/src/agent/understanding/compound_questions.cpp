@@ -8,6 +8,7 @@
 #include "agent/understanding/question_text.h"
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/source_choice.h"
+#include "agent/understanding/superlative_words.h"
 #include "datasets/dataset_table.h"
 
 namespace halvex {
@@ -24,9 +25,37 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// "the cheapest and the most expensive items in Milan": two superlatives joined by "and" before the
+// words they share, each part the whole question with one of them.
+std::optional<CompoundParts> superlative_pair(const std::string& question) {
+    std::shared_ptr<const Lexicon> lexicon = installed_lexicon();
+    if (!lexicon) return std::nullopt;
+    QuestionText text(question);
+    for (std::size_t joint = 1; joint + 1 < text.size(); ++joint) {
+        if (text.word(joint) != "and") continue;
+        std::optional<Superlative> first;
+        for (std::size_t back = 1; back <= 2 && back <= joint && !first; ++back)
+            if (auto found = superlative_at(text, joint - back, *lexicon); found && found->length == back) first = found;
+        std::size_t second_at = joint + 1 + (text.word(joint + 1) == "the" ? 1 : 0);
+        auto second = superlative_at(text, second_at, *lexicon);
+        if (!first || !second || second_at + second->length >= text.size()) continue;
+        std::size_t first_at = joint - first->length, end = second_at + second->length;
+        auto spelt = [&text](std::size_t from, std::size_t length) {
+            std::string words;
+            for (std::size_t i = from; i < from + length; ++i) words += (words.empty() ? "" : " ") + text.tokens[i].raw;
+            return words;
+        };
+        CompoundParts parts{trimmed(text.rewritten(first_at, end - first_at, spelt(first_at, first->length))),
+                            trimmed(text.rewritten(first_at, end - first_at, spelt(second_at, second->length))), false, false, true};
+        return parts;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CompoundParts> compound_parts(const std::string& question) {
+    if (auto pair = superlative_pair(question)) return pair;
     std::string lower = lower_case(question);
     for (std::size_t at = lower.find(" and "); at != std::string::npos; at = lower.find(" and ", at + 1)) {
         std::vector<std::string> after;
@@ -50,7 +79,7 @@ std::optional<AnalystAnswer> answer_compound(const CompoundParts& parts, const O
     if (!first.parsed.query || first.which) return std::nullopt;
     const DatasetSource& source = *first.parsed.source;
     AnalystQuery one = *first.parsed.query;
-    ParsedQuestion second = parse_question_about(parts.second, source, now_ms, one);
+    ParsedQuestion second = parse_question_about(parts.second, source, now_ms, parts.stands_alone ? std::nullopt : std::optional<AnalystQuery>(one));
     if (!second.query) return std::nullopt;
     AnalystQuery two = *second.query;
     DatasetTable table(source);

@@ -17,10 +17,13 @@ struct CompoundParts {
     std::string first, second;
     bool refers_back = false;  // the second part speaks of the first one's groups ("their", "they", "those")
     bool shares_tail = false;  // the second part starts with a measure, so a period it names holds for both
+    bool stands_alone = false; // each part is a whole question ("the cheapest and the most expensive items")
 };
 
-// Splits at an "and" followed by a question word, a pronoun pointing back or a measure word; none
-// when the question has no such joint or either side is empty.
+// Splits at an "and" followed by a question word, a pronoun pointing back or a measure word, or
+// between two superlatives of one noun ("the cheapest and the most expensive items in Milan" asks
+// for the cheapest items in Milan and the most expensive ones); none when the question has no such
+// joint or either side is empty.
 std::optional<CompoundParts> compound_parts(const std::string& question);
 
 // Answers both parts against one dataset, each with its own figures and interpretation line; the

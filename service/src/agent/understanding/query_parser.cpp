@@ -11,6 +11,7 @@
 #include "agent/understanding/period_parser.h"
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/ratio_reader.h"
+#include "agent/understanding/superlative_words.h"
 #include "agent/understanding/year_over_year.h"
 
 namespace halvex {
@@ -295,6 +296,7 @@ private:
     // ranks a column's groups; year-over-year sets a period, or time buckets, against a year earlier.
     void settle_shapes() {
         if (ask || !problem.empty()) return;
+        settle_value_comparison();
         if (follow_up && measure_named && !per_named) q.per.reset();
         if (q.per && q.per->measure == Measure::count && q.per->grain == TimeGrain::none && q.measure == Measure::count)
             problem = "Which figure should I divide by the number of " + v.noun() + "s? For example \"amount per " + v.noun() + "\".";
@@ -311,6 +313,28 @@ private:
             problem = "I can set months, quarters or years against a year earlier, not " +
                       (q.group_column ? column_name(*q.group_column) + " groups" : grain_name(q.grain) + "s") + ".";
         else if (q.grain == TimeGrain::none) q.compare_period = same_span_year_before(*q.period);
+    }
+
+    // "compare signups on desktop and mobile", "desktop vs mobile": values of one column set side by
+    // side are that column's groups, each with its own figure, not one period against the one before.
+    void settle_value_comparison() {
+        if (!q.compare || q.period || q.group_column || q.grain != TimeGrain::none || q.explain_change || q.expected_direction) return;
+        for (std::size_t i = kept_filters; i < q.filters.size(); ++i) {
+            QueryFilter& named = q.filters[i];
+            if (named.op != FilterOp::equals && named.op != FilterOp::one_of) continue;
+            // "desktop vs mobile" reads as two conditions on the same column: either value is meant
+            for (std::size_t j = q.filters.size(); j-- > i + 1;) {
+                const QueryFilter& more = q.filters[j];
+                if (more.column != named.column || (more.op != FilterOp::equals && more.op != FilterOp::one_of)) continue;
+                named.values.insert(named.values.end(), more.values.begin(), more.values.end());
+                q.filters.erase(q.filters.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+            if (named.values.size() < 2) continue;
+            named.op = FilterOp::one_of;
+            q.group_column = named.column;
+            q.compare = false;
+            return;
+        }
     }
 
     std::string measure_name_in_words() const {
@@ -348,6 +372,9 @@ private:
                 std::size_t next = at + (is(at, {"for"}) ? 2 : 1);
                 bool each = is(at, {"each"}) || is(at + 1, {"each", "every"}) || is(next, {"each", "every"});
                 if (is(next, {"the", "each", "every"})) ++next;
+                // "top 2 clients by monthly fee": a numeric column after the lead is what the ranking
+                // measures (read as the measure later), not a grouping or a calendar grain
+                if (!v.columns_at(t, next, Kind::number).empty()) continue;
                 // "top 3 customers in each region": a ranking of groups, within each value of another column
                 bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record;
                 if (q.limit > 0 && (q.group_column || ranks_records) && !is(at, {"by"}) && take_within_column(next)) {
@@ -400,6 +427,12 @@ private:
             ++next;
         }
         std::optional<std::size_t> each_column = grouped_by_each ? q.group_column : std::nullopt;
+        if (v.lexicon() && superlative_at(t, next, *v.lexicon())) {
+            // "top 3 most expensive items": the superlative ranks the records, the ranking says how many
+            q.limit = n;
+            t.use(at, next - at);
+            return;
+        }
         if (take_grain(next) || take_group_column(next)) {
             q.limit = n;
             q.ascending = low;
@@ -500,6 +533,8 @@ private:
                 continue;
             } else if (is(at, {"maximum", "max", "highest", "largest", "biggest", "minimum", "min", "lowest", "smallest", "cheapest"})) {
                 read_extreme(at);
+            } else if (read_first_or_last(at)) {
+                continue;
             } else if ((is(at, {"most"}) && is(at + 1, {"recent"})) || is(at, {"latest", "newest", "recent", "last"})) {
                 read_latest(at);
             } else if (is(at, {"distinct", "different", "unique"})) {
@@ -557,6 +592,7 @@ private:
             t.use(next);
             return;
         }
+        if (!distinct && count_dated_events(next)) return;
         auto columns = v.columns_at(t, next);
         columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
                           return v.source().column_kinds[m.column] == Kind::date;
@@ -577,6 +613,16 @@ private:
         } else if (distinct) {
             problem = "I couldn't tell which column's distinct values to count.";
         }
+    }
+
+    // "number of cancellations", "how many hires": a noun made from a date column's event counts the
+    // records whose date of that event is filled in.
+    bool count_dated_events(std::size_t at) {
+        auto dated = v.columns_at(t, at, Kind::date);
+        if (dated.size() != 1 || dated[0].link == WordLink::exact || !v.values_at(t, at).empty()) return false;
+        add_filter({dated[0].column, FilterOp::is_not_empty, {}, {}});
+        t.use(at, dated[0].length);
+        return true;
     }
 
     void read_total(std::size_t at) {
@@ -609,33 +655,22 @@ private:
         }
     }
 
-    // The adjective a superlative is made of: "oldest" -> old, "most expensive" -> expensive (with
-    // `least` set for "least expensive"); its position in `adjective_at`.
-    std::optional<std::string> superlative_at(std::size_t at, std::size_t& adjective_at, bool& least) const {
-        const Lexicon* lexicon = v.lexicon();
-        if (!lexicon || at >= t.size() || t.tokens[at].used) return std::nullopt;
-        least = is(at, {"least"});
-        if (is(at, {"most", "least"})) {
-            adjective_at = at + 1;
-            if (adjective_at >= t.size() || t.tokens[adjective_at].used) return std::nullopt;
-            std::string word = lower_case(t.tokens[adjective_at].raw);
-            if (!lexicon->knows(word, PartOfSpeech::adjective) || is_function_word(word)) return std::nullopt;
-            return word;
-        }
-        std::string word = lower_case(t.tokens[at].raw);
-        if (word.size() < 5 || word.compare(word.size() - 3, 3, "est") != 0) return std::nullopt;
-        for (const std::string& base : lexicon->base_forms(word, PartOfSpeech::adjective))
-            if (base != word) return adjective_at = at, base;
-        return std::nullopt;
+    // "the 2 largest orders", "the 3 longest trips": how many records, said before the superlative at `at`.
+    void take_count_before(std::size_t at) {
+        auto n = at > 0 ? t.number(at - 1) : std::nullopt;
+        if (!n || t.tokens[at - 1].used || *n < 1 || *n > 100 || *n != static_cast<int>(*n)) return;
+        q.limit = static_cast<std::size_t>(*n);
+        t.use(at - 1);
     }
 
     // "the oldest employee", "most expensive item", "cheapest", "longest trip": the record with the
     // largest or smallest value of the column the adjective describes; "busiest agent", "most common
     // category": the category value with the most records.
     bool read_superlative(std::size_t at) {
-        std::size_t adjective_at = at;
-        bool least = false;
-        auto adjective = superlative_at(at, adjective_at, least);
+        std::optional<Superlative> superlative = v.lexicon() ? superlative_at(t, at, *v.lexicon()) : std::nullopt;
+        std::optional<std::string> adjective = superlative ? std::optional<std::string>(superlative->adjective) : std::nullopt;
+        std::size_t adjective_at = superlative ? superlative->at : at;
+        bool least = superlative && superlative->least;
         // "which customer is the least satisfied": the ranking words went to the grouping; the
         // adjective says what to average per group.
         if (!adjective && q.group_column && q.limit == 1 && at > 0 && t.tokens[at - 1].used && (is_word(at - 1, "most") || is_word(at - 1, "least"))) {
@@ -669,6 +704,7 @@ private:
         if (measured.size() == 1) {
             q.measure = ascending ? Measure::smallest_record : Measure::largest_record;
             q.measure_column = measured[0].column;
+            take_count_before(at);
             if (q.limit == 0) q.limit = 1;
             measure_named = true;
             t.use(at, next - at);
@@ -707,11 +743,7 @@ private:
             q.measure = low ? Measure::smallest_record : Measure::largest_record;
             q.measure_column = v.amount_column();
             if (!q.measure_column) problem = v.source().name + " has no amount column to rank records by.";
-            // "the 2 largest orders": how many records, said before the superlative
-            if (auto n = at > 0 ? t.number(at - 1) : std::nullopt; n && !t.tokens[at - 1].used && *n >= 1 && *n <= 100 && *n == static_cast<int>(*n)) {
-                q.limit = static_cast<std::size_t>(*n);
-                t.use(at - 1);
-            }
+            take_count_before(at);
             if (q.limit == 0) q.limit = 1;
             measure_named = true;
             t.use(at, next - at + 1);
@@ -726,6 +758,24 @@ private:
         }
         if (q.limit > 0 && (q.group_column || q.grain != TimeGrain::none)) return;  // ranking words of "which region had the highest"
         set_numeric_measure(low ? Measure::minimum : Measure::maximum, at, 1);
+    }
+
+    // "who was hired first", "the last person we hired": the record whose date of the event the
+    // question names (by its verb or noun) comes first or last; "the latest orders" is read_latest's.
+    bool read_first_or_last(std::size_t at) {
+        if (measure_named || !is(at, {"first", "earliest", "last", "latest"})) return false;
+        if (is(at + 1, {v.noun().c_str()}) || is(at + 1, {"record", "row", "entry"}) || t.number(at + 1)) return false;
+        auto dated = v.column_mentions(t, Kind::date);
+        if (dated.size() != 1) return false;
+        q.measure = Measure::latest_records;
+        q.ascending = is(at, {"first", "earliest"});
+        q.limit = 1;
+        q.date_column = dated[0].column;
+        named_dates.push_back(dated[0].column);
+        measure_named = true;
+        t.use(at);
+        t.use(dated[0].at, dated[0].length);
+        return true;
     }
 
     void read_latest(std::size_t at) {
@@ -883,12 +933,22 @@ private:
         }
     }
 
+    // Whether a column's own name at `at` outranks a value of `value_length` words there: one spelt
+    // exactly as the column ("signups", not the value "/signup"), or one of more words ("monthly fee",
+    // not the value "Monthly").
+    bool column_outranks_value(std::size_t at, std::size_t value_length) const {
+        for (const Mention& m : v.columns_at(t, at))
+            if ((m.link == WordLink::exact && m.length > value_length) || lower_case(v.source().columns[m.column]) == lower_case(t.tokens[at].raw))
+                return true;
+        return false;
+    }
+
     // Category values: "North", "cancelled", "not refunded", "North or South", "excluding cancelled".
     void read_values() {
         for (std::size_t at = 0; at < t.size() && !ask; ++at) {
             if (t.tokens[at].used) continue;
             auto values = v.values_at(t, at);
-            if (values.empty()) continue;
+            if (values.empty() || column_outranks_value(at, values.front().length)) continue;
             // "closed in January": with a period, a word naming a date column is that column, not a value.
             if (q.period && !v.columns_at(t, at, Kind::date).empty()) continue;
             // A column named next to the value picks among columns sharing it ("region North").
