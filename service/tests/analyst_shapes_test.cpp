@@ -131,6 +131,11 @@ TEST(AnalystShapesTest, QuestionsBecomeTheShapeTheyAskFor) {
         {"the 2 largest orders in each region", "largest_record(amount) within region limit 2"},
         {"How many orders are there in total", "count(-)"},
         {"How many weight kg in total?", "sum(weight_kg)"},
+        {"top 2 customers in each region by amount", "sum(amount) by customer within region limit 2"},
+        {"top 2 heaviest orders", "largest_record(weight_kg) limit 2"},
+        {"the 2 heaviest orders in each region", "largest_record(weight_kg) within region limit 2"},
+        {"compare the amount in North and South", "sum(amount) by region"},
+        {"Globex vs Acme orders", "count(-) by customer"},
     };
     OrganisationRecords records = orders();
     for (const Case& c : cases) {
@@ -220,6 +225,51 @@ TEST(AnalystShapesTest, CompoundQuestionsAnswerBothPartsEachWithItsEvidence) {
     // Values joined by "and" are one condition, not two questions.
     AnalystAnswer values = ask("How many orders in North and South?");
     EXPECT_EQ(values.markdown.find("**1.**"), std::string::npos) << values.markdown;
+}
+
+TEST(AnalystShapesTest, SuperlativePairsAndCountedRankingsAnswerWithTheirRows) {
+    // North's orders: SO-1 120, SO-4 100, SO-6 200, SO-8 900, SO-11 60.
+    AnalystAnswer pair = ask("What are the smallest and the largest orders in the North?");
+    for (const std::string& expected : std::vector<std::string>{"**1.** Smallest orders by amount: **order\\_id SO-11** with **60**",
+                                                                "**2.** Largest orders by amount: **order\\_id SO-8** with **900**",
+                                                                "Orders with region North, all dates, in sales\\_orders: smallest orders by amount over 5 of 11 records.",
+                                                                "Orders with region North, all dates, in sales\\_orders: largest orders by amount over 5 of 11 records."})
+        EXPECT_NE(pair.markdown.find(expected), std::string::npos) << expected << "\n" << pair.markdown;
+
+    // The 2 heaviest of each region: North SO-8 (10) and SO-6 (4); SO-4 (2.5) is North's third.
+    AnalystAnswer heaviest = ask("the 2 heaviest orders in each region");
+    EXPECT_NE(heaviest.markdown.find("| SO-8 | 2026-02-25 | Hooli | North | 900 | 10 | Completed |"), std::string::npos) << heaviest.markdown;
+    EXPECT_NE(heaviest.markdown.find("| SO-6 |"), std::string::npos) << heaviest.markdown;
+    EXPECT_EQ(heaviest.markdown.find("| SO-4 |"), std::string::npos) << heaviest.markdown;
+}
+
+TEST(AnalystShapesTest, ComparedValuesAndCountedEventsKeepTheirConditions) {
+    const std::vector<std::string> columns = {"client", "country", "billing_cycle", "monthly_fee", "started_on", "cancelled_on"};
+    OrganisationRecords records{{source_of("plan_subscriptions", columns,
+                                           {{"Acme", "France", "Monthly", "100", "2025-01-10", "2025-06-01"},
+                                            {"Globex", "France", "Annual", "300", "2025-02-10", ""},
+                                            {"Initech", "France", "Monthly", "200", "2025-03-10", "2025-09-01"},
+                                            {"Hooli", "Spain", "Annual", "50", "2025-04-10", "2025-10-01"},
+                                            {"Umbrella", "Spain", "Monthly", "80", "2025-05-10", ""}})}};
+    struct Case {
+        std::string question;
+        std::vector<std::string> expected;  // each must appear in the answer
+    } cases[] = {
+        // "monthly fee" is the column, not the billing cycle Monthly
+        {"top 1 client in each country by monthly fee",
+         {"| France | Globex | 300 | 1 |", "| Spain | Umbrella | 80 | 1 |", "Subscriptions, all dates, in plan\\_subscriptions"}},
+        // cancellations are the subscriptions whose cancellation date is filled in
+        {"number of cancellations per country", {"| France | 2 | 2 |", "| Spain | 1 | 1 |", "Subscriptions with cancelled on filled in"}},
+        {"how many cancellations were there?", {"**3 subscriptions**"}},
+        // two values of one column compared side by side, each with its own figure
+        {"compare the monthly fee of France and Spain", {"| France | 600 | 3 |", "| Spain | 130 | 2 |", "country France or Spain, all dates"}},
+        // the last record by the date of the event the verb names
+        {"Who cancelled last?", {"Most recent subscriptions: **client Hooli** on 2025-10-01"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, records);
+        for (const std::string& expected : c.expected) EXPECT_NE(answer.markdown.find(expected), std::string::npos) << c.question << "\n" << answer.markdown;
+    }
 }
 
 TEST(AnalystShapesTest, AmbiguousShapesAreAskedBack) {
