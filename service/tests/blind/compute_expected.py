@@ -61,6 +61,8 @@ def matches(row, condition):
         return cell.lower() != str(value).lower()
     if op == "in":
         return cell.lower() in [str(item).lower() for item in value]
+    if op == "contains":
+        return str(value).lower() in cell.lower()
     if op == "empty":
         return cell.strip() == ""
     if op == "filled":
@@ -104,6 +106,8 @@ def aggregate(rows, agg, column, second=None):
     if agg == "sum_product":  # such as units times unit price
         return math.fsum(number(row[column]) * number(row[second]) for row in rows
                          if number(row[column]) is not None and number(row[second]) is not None)
+    if agg == "ratio_of_sums":  # such as spend over clicks within each group
+        return math.fsum(present) / math.fsum(number(row[second]) for row in rows if number(row[second]) is not None)
     if agg == "avg":
         return math.fsum(present) / len(present)
     if agg == "min":
@@ -120,6 +124,11 @@ def aggregate(rows, agg, column, second=None):
     raise ComputationError(f"unknown aggregate {agg}")
 
 
+def scaled(value, computation):
+    """The value in the unit the question asks for: minutes as hours ("divide": 60), hours as minutes ("times": 60)."""
+    return value * computation.get("times", 1) / computation.get("divide", 1)
+
+
 def value_of(datasets, computation):
     if "ratio" in computation:
         top, bottom = (value_of(datasets, part) for part in computation["ratio"])
@@ -132,7 +141,7 @@ def value_of(datasets, computation):
         if spanned != len(months):
             raise ComputationError("months without rows make 'per month' ambiguous")
         return aggregate(rows, computation.get("of", "count"), computation.get("col")) / len(months)
-    return aggregate(selected(datasets, computation), computation["agg"], computation.get("col"), computation.get("col2")) * computation.get("times", 1)
+    return scaled(aggregate(selected(datasets, computation), computation["agg"], computation.get("col"), computation.get("col2")), computation)
 
 
 def grouped(value, decimals):
@@ -190,7 +199,11 @@ def ranked(datasets, computation):
     groups = {}
     for row in rows:
         groups.setdefault(row[computation["group"]], []).append(row)
-    totals = [(label, aggregate(members, computation["agg"], computation.get("col"))) for label, members in groups.items() if label != ""]
+    # A group none of whose rows hold the measure (a campaign that tracked no revenue) has no figure to rank.
+    measured = {label: members for label, members in groups.items() if label != "" and
+                (computation["agg"] in ("count", "distinct") or any(number(row[computation["col"]]) is not None for row in members))}
+    totals = [(label, scaled(aggregate(members, computation["agg"], computation.get("col"), computation.get("col2")), computation))
+              for label, members in measured.items()]
     totals.sort(key=lambda item: item[1], reverse=computation.get("order", "desc") == "desc")
     limit = computation.get("limit", len(totals))
     if limit < len(totals) and round(totals[limit - 1][1], 2) == round(totals[limit][1], 2):
@@ -363,7 +376,10 @@ def build():
         ids.add(case["id"])
         turns = case.get("turns") or [{"ask": case["ask"], "expect": case["expect"]}]
         try:
-            cases.append({"id": case["id"], "kinds": case["kinds"], "turns": [expected_turn(datasets, turn) for turn in turns]})
+            entry = {"id": case["id"], "kinds": case["kinds"]}
+            if "round" in case:  # the set was written in rounds; the first carries no mark
+                entry["round"] = case["round"]
+            cases.append(dict(entry, turns=[expected_turn(datasets, turn) for turn in turns]))
         except (ComputationError, KeyError, ValueError) as error:
             raise ComputationError(f"{case['id']}: {error}") from error
     return {
