@@ -17,6 +17,7 @@ import csv
 import datetime
 import json
 import math
+import re
 import pathlib
 import statistics
 import sys
@@ -179,6 +180,12 @@ def date_forms(text):
             f"{date.day} {month[:3]} {date.year}"]
 
 
+def column_spellings(header):
+    """A column's name, and for a camelCase name the words it joins ("appointmentId": "appointment id")."""
+    words = re.sub(r"(?<=[a-z0-9])(?=[A-Z])", " ", header).lower()
+    return [header] if words == header.lower() else [header, words]
+
+
 def label_text(text):
     return text if text else "(empty)"
 
@@ -322,7 +329,7 @@ def add(datasets, expect, into):
             into.figures.append(figure_forms(number(best[computation["by"]])))
     elif "columns" in expect:
         into.become("text")
-        into.mentions += [[header] for header in datasets[expect["columns"]]["headers"]]
+        into.mentions += [column_spellings(header) for header in datasets[expect["columns"]]["headers"]]
     elif "rows" in expect:  # any other dataset's row count is the foreseeable wrong figure
         into.become("figure")
         into.figures.append(figure_forms(len(datasets[expect["rows"]]["rows"])))

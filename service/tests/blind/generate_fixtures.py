@@ -204,7 +204,7 @@ def weekday_between(rng, first, last):
 def clinic_appointments(rng):
     """Clinic: one row per booked appointment, camelCase headers with the unit at the end of the name."""
     headers = ["appointmentId", "appointmentDate", "startTime", "patientName", "doctor", "specialty", "clinicCity",
-               "visitType", "status", "durationMin", "waitMin", "feeEur", "insurer"]
+               "appointmentType", "status", "durationMin", "waitMin", "feeEur", "insurer"]
     doctors = [("Dr. Amara Osei", "General Practice", "Vienna", 6), ("Dr. Lukas Brenner", "Cardiology", "Vienna", 3),
                ("Dr. Sofia Marquez", "Dermatology", "Graz", 4), ("Dr. Henrik Aalto", "General Practice", "Graz", 5),
                ("Dr. Mei Lin", "Pediatrics", "Linz", 4), ("Dr. Jamal Reyes", "Physiotherapy", "Linz", 3),
