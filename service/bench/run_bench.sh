@@ -67,8 +67,8 @@ echo
 echo
 echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
-echo "analyst: blind question set, six datasets of other domains (goal: no wrong figure, at least 90% correct)"
-HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set: [0-9]' | sed 's/^/  /'
+echo "analyst: blind question set, nine datasets of other domains, by round and in all (goal: no wrong figure, at least 90% correct)"
+HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set( round [0-9]+)?: [0-9]' | sed 's/^/  /'
 echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
 "$build_dir/bench/analyst_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|answer|-)'
 echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"

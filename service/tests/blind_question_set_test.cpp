@@ -86,14 +86,37 @@ bool flag(const char* name) {
     return value && std::string(value) == "1";
 }
 
+// How many answers fared which way.
+struct OutcomeTally {
+    std::size_t total = 0, correct = 0, wrong = 0, asked_back = 0;
+
+    void add(BlindOutcome outcome) {
+        ++total;
+        if (outcome == BlindOutcome::correct) ++correct;
+        if (outcome == BlindOutcome::wrong) ++wrong;
+        if (outcome == BlindOutcome::asked_back || outcome == BlindOutcome::declined) ++asked_back;
+    }
+};
+
+// One summary line: "<name>: 120 questions, 90 correct (75.0 %), 3 wrong, 27 asked back or declined".
+void print_summary(const std::string& name, const OutcomeTally& tally) {
+    std::ostringstream percent;
+    percent << std::fixed << std::setprecision(1)
+            << (tally.total ? 100.0 * static_cast<double>(tally.correct) / static_cast<double>(tally.total) : 0.0);
+    std::cout << name << ": " << tally.total << " questions, " << tally.correct << " correct (" << percent.str() << " %), " << tally.wrong
+              << " wrong, " << tally.asked_back << " asked back or declined" << std::endl;
+}
+
 // Lists the answers that were not correct (all of them when `all`), how each kind of question fared,
-// and the summary line.
+// and the summary of each round of the set and of the whole set.
 void print_report(const std::vector<TurnResult>& results, bool all) {
-    std::map<BlindOutcome, std::size_t> counts;
+    OutcomeTally overall;
+    std::map<int, OutcomeTally> by_round;
     std::map<std::string, std::pair<std::size_t, std::size_t>> by_kind;  // correct, asked
     std::cout << (all ? "blind set: every answer\n" : "blind set: answers that were not correct\n");
     for (const auto& result : results) {
-        ++counts[result.verdict.outcome];
+        overall.add(result.verdict.outcome);
+        by_round[result.blind_case->round].add(result.verdict.outcome);
         for (const auto& kind : result.blind_case->kinds) {
             by_kind[kind].second++;
             if (result.verdict.outcome == BlindOutcome::correct) by_kind[kind].first++;
@@ -106,17 +129,13 @@ void print_report(const std::vector<TurnResult>& results, bool all) {
     }
     std::cout << "blind set by kind of question (correct / asked):\n";
     for (const auto& [kind, tally] : by_kind) std::cout << "  " << std::left << std::setw(24) << kind << tally.first << " / " << tally.second << "\n";
-    std::size_t total = results.size(), correct = counts[BlindOutcome::correct];
-    std::ostringstream percent;
-    percent << std::fixed << std::setprecision(1) << (total ? 100.0 * static_cast<double>(correct) / static_cast<double>(total) : 0.0);
-    std::cout << "blind set: " << total << " questions, " << correct << " correct (" << percent.str() << " %), "
-              << counts[BlindOutcome::wrong] << " wrong, " << counts[BlindOutcome::asked_back] + counts[BlindOutcome::declined]
-              << " asked back or declined" << std::endl;
+    for (const auto& [round, tally] : by_round) print_summary("blind set round " + std::to_string(round), tally);
+    print_summary("blind set", overall);
 }
 
 }  // namespace
 
-// Questions written without looking at how the analyst reads them, over six datasets imported the way
+// Questions written without looking at how the analyst reads them, over nine datasets imported the way
 // the Web UI imports files; each expected figure comes from the set's own script over the same rows.
 class BlindQuestionSetTest : public ServiceTest {};
 

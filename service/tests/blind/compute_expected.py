@@ -17,6 +17,7 @@ import csv
 import datetime
 import json
 import math
+import re
 import pathlib
 import statistics
 import sys
@@ -61,6 +62,8 @@ def matches(row, condition):
         return cell.lower() != str(value).lower()
     if op == "in":
         return cell.lower() in [str(item).lower() for item in value]
+    if op == "contains":
+        return str(value).lower() in cell.lower()
     if op == "empty":
         return cell.strip() == ""
     if op == "filled":
@@ -104,6 +107,8 @@ def aggregate(rows, agg, column, second=None):
     if agg == "sum_product":  # such as units times unit price
         return math.fsum(number(row[column]) * number(row[second]) for row in rows
                          if number(row[column]) is not None and number(row[second]) is not None)
+    if agg == "ratio_of_sums":  # such as spend over clicks within each group
+        return math.fsum(present) / math.fsum(number(row[second]) for row in rows if number(row[second]) is not None)
     if agg == "avg":
         return math.fsum(present) / len(present)
     if agg == "min":
@@ -120,6 +125,11 @@ def aggregate(rows, agg, column, second=None):
     raise ComputationError(f"unknown aggregate {agg}")
 
 
+def scaled(value, computation):
+    """The value in the unit the question asks for: minutes as hours ("divide": 60), hours as minutes ("times": 60)."""
+    return value * computation.get("times", 1) / computation.get("divide", 1)
+
+
 def value_of(datasets, computation):
     if "ratio" in computation:
         top, bottom = (value_of(datasets, part) for part in computation["ratio"])
@@ -132,7 +142,7 @@ def value_of(datasets, computation):
         if spanned != len(months):
             raise ComputationError("months without rows make 'per month' ambiguous")
         return aggregate(rows, computation.get("of", "count"), computation.get("col")) / len(months)
-    return aggregate(selected(datasets, computation), computation["agg"], computation.get("col"), computation.get("col2")) * computation.get("times", 1)
+    return scaled(aggregate(selected(datasets, computation), computation["agg"], computation.get("col"), computation.get("col2")), computation)
 
 
 def grouped(value, decimals):
@@ -170,6 +180,12 @@ def date_forms(text):
             f"{date.day} {month[:3]} {date.year}"]
 
 
+def column_spellings(header):
+    """A column's name, and for a camelCase name the words it joins ("appointmentId": "appointment id")."""
+    words = re.sub(r"(?<=[a-z0-9])(?=[A-Z])", " ", header).lower()
+    return [header] if words == header.lower() else [header, words]
+
+
 def label_text(text):
     return text if text else "(empty)"
 
@@ -190,7 +206,11 @@ def ranked(datasets, computation):
     groups = {}
     for row in rows:
         groups.setdefault(row[computation["group"]], []).append(row)
-    totals = [(label, aggregate(members, computation["agg"], computation.get("col"))) for label, members in groups.items() if label != ""]
+    # A group none of whose rows hold the measure (a campaign that tracked no revenue) has no figure to rank.
+    measured = {label: members for label, members in groups.items() if label != "" and
+                (computation["agg"] in ("count", "distinct") or any(number(row[computation["col"]]) is not None for row in members))}
+    totals = [(label, scaled(aggregate(members, computation["agg"], computation.get("col"), computation.get("col2")), computation))
+              for label, members in measured.items()]
     totals.sort(key=lambda item: item[1], reverse=computation.get("order", "desc") == "desc")
     limit = computation.get("limit", len(totals))
     if limit < len(totals) and round(totals[limit - 1][1], 2) == round(totals[limit][1], 2):
@@ -309,7 +329,7 @@ def add(datasets, expect, into):
             into.figures.append(figure_forms(number(best[computation["by"]])))
     elif "columns" in expect:
         into.become("text")
-        into.mentions += [[header] for header in datasets[expect["columns"]]["headers"]]
+        into.mentions += [column_spellings(header) for header in datasets[expect["columns"]]["headers"]]
     elif "rows" in expect:  # any other dataset's row count is the foreseeable wrong figure
         into.become("figure")
         into.figures.append(figure_forms(len(datasets[expect["rows"]]["rows"])))
@@ -363,7 +383,10 @@ def build():
         ids.add(case["id"])
         turns = case.get("turns") or [{"ask": case["ask"], "expect": case["expect"]}]
         try:
-            cases.append({"id": case["id"], "kinds": case["kinds"], "turns": [expected_turn(datasets, turn) for turn in turns]})
+            entry = {"id": case["id"], "kinds": case["kinds"]}
+            if "round" in case:  # the set was written in rounds; the first carries no mark
+                entry["round"] = case["round"]
+            cases.append(dict(entry, turns=[expected_turn(datasets, turn) for turn in turns]))
         except (ComputationError, KeyError, ValueError) as error:
             raise ComputationError(f"{case['id']}: {error}") from error
     return {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the blind question set's datasets: six CSV files of different domains, each with its own
+"""Writes the blind question set's datasets: nine CSV files of different domains, each with its own
 column naming style, dates, decimals, categories and a few empty cells.
 
 The generator is seeded, so running it again gives byte-identical files. Usage:
@@ -194,6 +194,110 @@ def web_traffic(rng):
     return headers, rows
 
 
+def weekday_between(rng, first, last):
+    while True:
+        date = day_between(rng, first, last)
+        if date.weekday() < 5:
+            return date
+
+
+def clinic_appointments(rng):
+    """Clinic: one row per booked appointment, camelCase headers with the unit at the end of the name."""
+    headers = ["appointmentId", "appointmentDate", "startTime", "patientName", "doctor", "specialty", "clinicCity",
+               "appointmentType", "status", "durationMin", "waitMin", "feeEur", "insurer"]
+    doctors = [("Dr. Amara Osei", "General Practice", "Vienna", 6), ("Dr. Lukas Brenner", "Cardiology", "Vienna", 3),
+               ("Dr. Sofia Marquez", "Dermatology", "Graz", 4), ("Dr. Henrik Aalto", "General Practice", "Graz", 5),
+               ("Dr. Mei Lin", "Pediatrics", "Linz", 4), ("Dr. Jamal Reyes", "Physiotherapy", "Linz", 3),
+               ("Dr. Clara Weiss", "Cardiology", "Graz", 2)]
+    minutes = {"General Practice": 15, "Cardiology": 40, "Dermatology": 20, "Pediatrics": 20, "Physiotherapy": 45}
+    fees = {"General Practice": 45, "Cardiology": 140, "Dermatology": 85, "Pediatrics": 60, "Physiotherapy": 70}
+    first = ["Helga", "Moritz", "Sabine", "Florian", "Ursula", "Tobias", "Katrin", "Felix", "Greta", "Matthias",
+             "Johanna", "Stefan", "Leonie", "Dominik", "Verena", "Paul"]
+    last = ["Gruber", "Huber", "Wagner", "Pichler", "Steiner", "Moser", "Mayer", "Hofer", "Leitner", "Berger"]
+    pairs = [(given, family) for given in first for family in last]
+    rng.shuffle(pairs)
+    patients = [f"{given} {family}" for given, family in pairs[:70]]
+    rows = []
+    for index in range(190):
+        doctor, specialty, city, _ = rng.choices(doctors, [doctor[3] for doctor in doctors])[0]
+        visit = rng.choices(["New patient", "Follow-up", "Check-up"], [3, 5, 2])[0]
+        status = rng.choices(["Completed", "Cancelled", "No-show"], [16, 3, 2])[0]
+        duration, wait, fee = "", "", ""
+        if status == "Completed":
+            duration = str(minutes[specialty] + rng.choice([-5, 0, 0, 5, 10, 15]))
+            wait = "" if rng.random() < 0.1 else str(rng.randint(0, 55))
+            fee = money(fees[specialty] * {"New patient": 1.3, "Follow-up": 1.0, "Check-up": 0.8}[visit] + rng.choice([0, 0, 4.5, 9.9]))
+        elif status == "No-show":
+            fee = "25.00"
+        insurer = "" if rng.random() < 0.15 else rng.choice(["OEGK", "BVAEB", "Uniqa", "Generali"])
+        slot = rng.randint(16, 33)  # half-hour slots from 8:00 to 16:30
+        rows.append(["", weekday_between(rng, datetime.date(2025, 1, 7), datetime.date(2025, 12, 19)).isoformat(),
+                     f"{slot // 2:02d}:{slot % 2 * 30:02d}",
+                     rng.choice(patients), doctor, specialty, city, visit, status, duration, wait, fee, insurer])
+    rows.sort(key=lambda row: (row[1], row[2], row[4]))
+    for index, row in enumerate(rows):
+        row[0] = f"APT-{24001 + index}"
+    return headers, rows
+
+
+def project_time_log(rng):
+    """Time tracking: one row per logged entry, Title Case headers with the unit in brackets."""
+    headers = ["Entry ID", "Work Date", "Consultant", "Client", "Project", "Activity", "Duration (min)", "Billable",
+               "Hourly Rate (EUR)"]
+    consultants = {"Julia Carvalho": 120, "Tom Becker": 95, "Ravi Menon": 140, "Greta Holm": 110, "Omar Saleh": 85,
+                   "Elena Ward": 130}
+    projects = {"Brightwater Hotels": ["Booking Revamp", "Loyalty App"], "Kessler Bank": ["Risk Dashboard", "Core Migration"],
+                "Alpina Foods": ["Supply Planner"], "Northgate Council": ["Permit Portal", "Data Audit"],
+                "Internal": ["Training", "Presales"]}
+    rows = []
+    for index in range(220):
+        consultant = rng.choices(list(consultants), [5, 4, 3, 4, 3, 2])[0]
+        client = rng.choices(list(projects), [5, 6, 3, 4, 2])[0]
+        billable = client != "Internal" and rng.random() > 0.1
+        activity = "" if rng.random() < 0.05 else rng.choices(
+            ["Development", "Design", "Meetings", "Testing", "Project Management", "Documentation"], [6, 2, 3, 3, 2, 1])[0]
+        rows.append(["", weekday_between(rng, datetime.date(2024, 10, 1), datetime.date(2025, 12, 19)).isoformat(), consultant,
+                     client, rng.choice(projects[client]), activity, str(rng.randint(2, 32) * 15), "Yes" if billable else "No",
+                     str(consultants[consultant]) if billable else ""])
+    rows.sort(key=lambda row: (row[1], row[2]))
+    for index, row in enumerate(rows):
+        row[0] = str(70001 + index)
+    return headers, rows
+
+
+def ad_campaigns(rng):
+    """Marketing: one row per campaign flight, lower-case headers with spaces and the currency in the name."""
+    headers = ["campaign", "channel", "market", "objective", "start date", "end date", "budget eur", "spend eur",
+               "impressions", "clicks", "conversions", "revenue eur", "owner"]
+    themes = {"Winter Deals": (1, 2), "Spring Sale": (3, 4), "Summer Launch": (5, 6), "Back to School": (8, 9),
+              "Black Friday": (11, 11), "Brand Story": (1, 10), "New Range": (2, 10)}  # the months a flight starts in
+    markets = {"Germany": "DE", "France": "FR", "Spain": "ES", "Italy": "IT", "Austria": "AT", "Poland": "PL"}
+    channels = {"Google Search": (9, 0.045), "Meta": (6, 0.012), "LinkedIn": (28, 0.008), "YouTube": (5, 0.004), "Display": (2.5, 0.003)}
+    combos = [(theme, year, market, channel) for theme in themes for year in (2024, 2025) for market in markets for channel in channels]
+    rng.shuffle(combos)
+    rows = []
+    for theme, year, market, channel in combos[:136]:
+        start = weekday_between(rng, datetime.date(year, themes[theme][0], 1), datetime.date(year, themes[theme][1], 28))
+        end = start + datetime.timedelta(days=rng.randint(14, 60))
+        objective = rng.choices(["Awareness", "Traffic", "Leads", "Sales"], [2, 3, 2, 4])[0]
+        budget = rng.randint(2, 40) * 500
+        spend = budget * rng.uniform(0.7, 1.06)
+        cpm, ctr = channels[channel]
+        impressions = int(spend / cpm * 1000 * rng.uniform(0.8, 1.25))
+        clicks = int(impressions * ctr * rng.uniform(0.6, 1.5))
+        conversions, revenue = "", ""
+        if objective != "Awareness":
+            converted = int(clicks * rng.uniform(0.01, 0.06))
+            conversions = str(converted)
+            if objective == "Sales":
+                revenue = money(converted * rng.uniform(38, 95))
+        rows.append([f"{theme} {year} {markets[market]} {channel}", channel, market, objective, start.isoformat(), end.isoformat(),
+                     str(budget), money(spend), str(impressions), str(clicks), conversions, revenue,
+                     rng.choice(["Nina Falk", "Marco Bellini", "Sara Lindt", "Yannick Roux"])])
+    rows.sort(key=lambda row: (row[4], row[0]))
+    return headers, rows
+
+
 DATASETS = {
     "staff_roster": staff_roster,
     "warehouse_stock": warehouse_stock,
@@ -201,6 +305,9 @@ DATASETS = {
     "plan_subscriptions": plan_subscriptions,
     "fleet_trips": fleet_trips,
     "web_traffic": web_traffic,
+    "clinic_appointments": clinic_appointments,
+    "project_time_log": project_time_log,
+    "ad_campaigns": ad_campaigns,
 }
 
 

@@ -51,7 +51,7 @@ BlindQuestionSet load_blind_question_set(const std::filesystem::path& folder) {
         for (const auto& fixture : document.at("datasets"))
             set.fixtures.push_back({fixture.at("name").get<std::string>(), folder / fixture.at("file").get<std::string>()});
         for (const auto& entry : document.at("cases")) {
-            BlindCase blind_case{entry.at("id").get<std::string>(), entry.at("kinds").get<std::vector<std::string>>(), {}};
+            BlindCase blind_case{entry.at("id").get<std::string>(), entry.at("kinds").get<std::vector<std::string>>(), entry.value("round", 1), {}};
             for (const auto& turn : entry.at("turns"))
                 blind_case.turns.push_back({turn.at("question").get<std::string>(), expectation_of(turn.at("expect"))});
             if (blind_case.turns.empty()) throw std::runtime_error(blind_case.id + " has no question");

@@ -41,6 +41,7 @@ struct BlindTurn {
 struct BlindCase {
     std::string id;
     std::vector<std::string> kinds;  // the ways of asking it exercises ("verb", "superlative", ...)
+    int round = 1;                   // the round of writing that added it: each round is a held-out extension
     std::vector<BlindTurn> turns;
 };
 
