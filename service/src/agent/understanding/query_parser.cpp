@@ -846,11 +846,11 @@ private:
 
     // "work 20 hours a week": an amount in a unit with no comparator before it is that amount exactly.
     void read_exact_amounts() {
-        for (std::size_t at = 0; at + 1 < t.size() && !ask && problem.empty(); ++at) {
+        for (std::size_t at = 0; at + 1 < t.size(); ++at) {
             auto amount = t.number(at);
             if (!amount || t.tokens[at].used || !unit_at(t, at + 1)) continue;
             QueryFilter filter{0, FilterOp::between, {}, {*amount, *amount}};
-            std::optional<std::size_t> column = column_after_amount(at + 1, filter);
+            std::optional<std::size_t> column = column_after_amount(at + 1, filter, false);
             if (!column) continue;
             filter.column = *column;
             t.use(at);
@@ -881,7 +881,8 @@ private:
     // The column an amount is about, named right after it: by the column's words or unit ("5 kg"), or
     // by a unit a column converts from ("10 tonnes" over a column in kg, the amounts then converted);
     // an adjective saying the same after it is part of it ("50 cm long").
-    std::optional<std::size_t> column_after_amount(std::size_t end, QueryFilter& filter) {
+    // Without `settle`, an amount whose unit names no single column is left alone instead of asked about.
+    std::optional<std::size_t> column_after_amount(std::size_t end, QueryFilter& filter, bool settle = true) {
         std::optional<std::size_t> column;
         std::size_t length = 0;
         auto after = v.columns_at(t, end, Kind::number);
@@ -889,6 +890,7 @@ private:
         if (after.empty())
             if (auto unit = unit_at(t, end)) {
                 std::vector<UnitColumn> like = columns_measured_like(v, *unit);
+                if (!settle && like.size() != 1) return std::nullopt;
                 if (like.empty()) {
                     problem = "No column of " + v.source().name + " is measured in " + unit->name + ", so I can't compare with " +
                               t.tokens[end - 1].raw + " " + t.tokens[end].raw + ".";
