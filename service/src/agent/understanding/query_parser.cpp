@@ -123,6 +123,7 @@ private:
     std::vector<std::size_t> named_dates;  // date columns the question names
     bool per_named = false;                // this question asks for a ratio
     bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
+    bool unit_named_here = false;          // the measure's unit came from this question ("how many kilometres")
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -304,7 +305,7 @@ private:
     // The question's own unit for its measure ("in hours"); a measure named anew drops a kept one's.
     void read_units() {
         if (ask || !problem.empty()) return;
-        if (follow_up && measure_named && !per_named) q.scale = 1, q.unit.clear();
+        if (follow_up && measure_named && !per_named && !unit_named_here) q.scale = 1, q.unit.clear();
         MeasureUnit unit = read_measure_unit(t, v, q);
         if (unit.ask) ask = unit.ask;
         problem = unit.problem;
@@ -580,6 +581,16 @@ private:
             t.use(next);
             return;
         }
+        // "how many kilometres": the total of the one column measured in that unit, converted to it
+        if (auto unit = unit_at(t, next); unit && v.columns_at(t, next).empty())
+            if (auto like = columns_measured_like(v, *unit); like.size() == 1) {
+                q.measure = Measure::sum;
+                q.measure_column = like[0].column;
+                if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
+                unit_named_here = true;
+                t.use(next);
+                return;
+            }
         auto columns = v.columns_at(t, next);
         columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
                           return v.source().column_kinds[m.column] == Kind::date;
