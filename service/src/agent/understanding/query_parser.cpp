@@ -832,9 +832,11 @@ private:
                 // comparator ("amount over 500"), else the amount column.
                 std::optional<std::size_t> column = column_after_amount(end, filter);
                 if (ask || !problem.empty()) return;
-                // "longer than": the column the adjective describes
-                if (auto described = comparative ? v.columns_at(t, at, Kind::number) : std::vector<Mention>{}; !column && described.size() == 1)
+                // "longer than": the column the adjective describes, or the unit after the amount; never a guess
+                bool adjective = comparative && &c == &here.back();
+                if (auto described = adjective ? v.columns_at(t, at, Kind::number) : std::vector<Mention>{}; !column && described.size() == 1)
                     column = described[0].column;
+                if (adjective && !column) continue;
                 for (std::size_t back = 1; !column && back <= 4 && back <= at; ++back) {
                     auto before = v.columns_at(t, at - back, Kind::number);
                     if (before.size() == 1) column = before[0].column, t.use(at - back, before[0].length);
