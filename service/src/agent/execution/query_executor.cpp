@@ -52,6 +52,7 @@ double interpolated_percentile(const std::vector<double>& sorted, double percent
     // A whole percentile weighs the two closest values by whole hundredths, so that a figure halfway
     // between two decimals is not pushed over by the rounding of a fraction.
     double hundredths = (static_cast<double>(sorted.size()) - 1) * percentile - static_cast<double>(below) * 100;
+    if (hundredths == 50) return (sorted[below] + sorted[below + 1]) / 2;
     if (percentile == std::floor(percentile)) return (sorted[below] * (100 - hundredths) + sorted[below + 1] * hundredths) / 100;
     return sorted[below] + (rank - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
 }
