@@ -301,7 +301,7 @@ const std::vector<std::string> trip_columns = {"trip_id", "trip_date", "driver",
                                                "fuel_litres", "fuel_cost_eur", "crate_length_cm"};
 const std::vector<std::vector<std::string>> trip_rows = {
     {"T1", "2026-01-05", "Ana", "100", "60", "2000", "8", "12.5", "40"},   {"T2", "2026-01-20", "Ben", "250", "180", "12000", "21", "31", "120"},
-    {"T3", "2026-02-03", "Ana", "400", "300", "500", "35", "52.5", "75"},  {"T4", "2026-02-10", "Ben", "50", "45", "15000", "5", "7.25", "90"},
+    {"T3", "2026-02-03", "Ana", "400", "300", "600", "35", "52.5", "75"},  {"T4", "2026-02-10", "Ben", "50", "50", "15000", "6", "7.25", "90"},
 };
 
 OrganisationRecords trips() { return {{source_of("fleet_trips", trip_columns, trip_rows)}}; }
@@ -330,7 +330,7 @@ TEST(AnalystShapesTest, UnitsConvertAndNameTheColumnsMeasuredInThem) {
         {"how many trips are longer than 200 km", {"**2 trips**", "distance km over 200"}},
         {"trips within 60 minutes", {"**2 trips**", "duration minutes at most 60"}},
         {"how many trips are between 50 and 100 cm long", {"**2 trips**", "crate length cm from 50 to 100"}},
-        {"trips of 45 minutes", {"**1 trip**"}},
+        {"trips of 50 minutes", {"**1 trip**"}},
         {"fuel cost per tonne of cargo", {text(trip_total("fuel_cost_eur") / trip_total("cargo_weight_kg") * 1000)}},
         {"average fuel consumption in litres per 100 km", {text(trip_total("fuel_litres") / trip_total("distance_km") * 100)}},
         {"What's our average speed in km/h?", {text(trip_total("distance_km") / trip_total("duration_minutes") * 60)}},
