@@ -10,6 +10,7 @@
 #include "agent/understanding/date_period.h"
 #include "agent/execution/query_executor.h"
 #include "agent/understanding/query_parser.h"
+#include "agent/understanding/units.h"
 #include "core/figure_format.h"
 #include "datasets/dataset_value.h"
 #include "datasets/dataset_table.h"
@@ -300,7 +301,8 @@ TEST(AnalystShapesTest, AmbiguousShapesAreAskedBack) {
 TEST(AnalystShapesTest, NewShapesRoundTripAndOldQueriesStillRead) {
     OrganisationRecords records = orders();
     for (const char* question : {"average orders per month", "90th percentile of amount", "top 2 customers in each region",
-                                 "revenue this month vs the same month last year", "year over year revenue by quarter", "amount per kg"}) {
+                                 "revenue this month vs the same month last year", "year over year revenue by quarter", "amount per kg",
+                                 "average weight in grams", "amount per tonne"}) {
         ParsedQuestion parsed = parse_question(question, records, now, std::nullopt);
         ASSERT_TRUE(parsed.query) << question;
         nlohmann::json kept = query_to_json(*parsed.query, *parsed.source);
@@ -325,6 +327,9 @@ TEST(AnalystShapesTest, NewShapesRoundTripAndOldQueriesStillRead) {
     EXPECT_FALSE(query_from_json(odd, records));
     odd["percentile"] = 250;
     EXPECT_FALSE(query_from_json(odd, records));
+    nlohmann::json unscaled = old;
+    unscaled["scale"] = 0;
+    EXPECT_FALSE(query_from_json(unscaled, records)) << "a unit conversion by nothing";
 }
 
 TEST(AnalystShapesTest, PercentilesInterpolateBetweenRanks) {
@@ -335,6 +340,82 @@ TEST(AnalystShapesTest, PercentilesInterpolateBetweenRanks) {
         {{1, 2, 3, 4}, 50, 2.5}, {{1, 2, 3}, 50, 2}, {{10, 20, 30, 40, 50}, 90, 46}, {{7}, 95, 7}, {{1, 9}, 0, 1}, {{1, 9}, 100, 9}, {{}, 50, 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(interpolated_percentile(c.values, c.percentile), c.expected) << c.percentile;
+    // A figure halfway between two decimals (64.475) is written as its exact weighting rounds, not
+    // pushed up by the rounding of a fraction of the difference.
+    EXPECT_EQ(grouped_number(interpolated_percentile({64.4, 64.7}, 25)), grouped_number((64.4 * 75 + 64.7 * 25) / 100));
+}
+
+namespace {
+
+const std::vector<std::string> trip_columns = {"trip_id", "trip_date", "driver", "distance_km", "duration_minutes", "cargo_weight_kg",
+                                               "fuel_litres", "fuel_cost_eur", "crate_length_cm"};
+const std::vector<std::vector<std::string>> trip_rows = {
+    {"T1", "2026-01-05", "Ana", "100", "60", "2000", "8", "12.5", "40"},   {"T2", "2026-01-20", "Ben", "250", "180", "12000", "21", "31", "120"},
+    {"T3", "2026-02-03", "Ana", "400", "300", "600", "35", "52.5", "75"},  {"T4", "2026-02-10", "Ben", "50", "50", "15000", "6", "7.25", "90"},
+};
+
+OrganisationRecords trips() { return {{source_of("fleet_trips", trip_columns, trip_rows)}}; }
+
+double trip_total(const std::string& name) {
+    std::size_t at = static_cast<std::size_t>(std::find(trip_columns.begin(), trip_columns.end(), name) - trip_columns.begin());
+    double total = 0;
+    for (const auto& row : trip_rows) total += std::stod(row[at]);
+    return total;
+}
+
+}  // namespace
+
+TEST(AnalystShapesTest, UnitsConvertAndNameTheColumnsMeasuredInThem) {
+    auto text = [](double value) { return "**" + grouped_number(value) + "**"; };
+    double trips_count = static_cast<double>(trip_rows.size());
+    struct Case {
+        std::string question;
+        std::vector<std::string> expected;  // each must appear in the answer
+    } cases[] = {
+        {"average trip duration in hours", {text(trip_total("duration_minutes") / trips_count / 60), "÷ 60"}},
+        {"average cargo weight in tonnes", {text(trip_total("cargo_weight_kg") / trips_count / 1000), "÷ 1,000"}},
+        {"total distance in metres", {text(trip_total("distance_km") * 1000)}},
+        {"how many trips over 10 tonnes?", {"**2 trips**", "cargo weight kg over 10,000"}},
+        {"trips over 20 euros", {"**2 trips**", "fuel cost eur over 20"}},
+        {"how many trips are longer than 200 km", {"**2 trips**", "distance km over 200"}},
+        {"trips within 60 minutes", {"**2 trips**", "duration minutes at most 60"}},
+        {"how many trips are between 50 and 100 cm long", {"**2 trips**", "crate length cm from 50 to 100"}},
+        {"trips of 50 minutes", {"**1 trip**"}},
+        {"fuel cost per tonne of cargo", {text(trip_total("fuel_cost_eur") / trip_total("cargo_weight_kg") * 1000)}},
+        {"average fuel consumption in litres per 100 km", {text(trip_total("fuel_litres") / trip_total("distance_km") * 100)}},
+        {"What's our average speed in km/h?", {text(trip_total("distance_km") / trip_total("duration_minutes") * 60)}},
+        {"what is the range of distance", {"**50 to 400**"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, trips());
+        for (const std::string& expected : c.expected) EXPECT_NE(answer.markdown.find(expected), std::string::npos) << c.question << "\n" << answer.markdown;
+    }
+    // A unit the column cannot be given in is asked back with the columns that can, never dropped;
+    // one no column is measured in, or another currency, is explained.
+    AnalystAnswer kilos = ask("average distance in kg", nullptr, trips());
+    ASSERT_TRUE(kilos.interaction.is_object()) << kilos.markdown;
+    EXPECT_EQ(kilos.interaction["options"], nlohmann::json({"average distance in km", "average distance of cargo weight kg"}));
+    for (const char* question : {"average distance in dollars", "trips over 5 dollars"}) EXPECT_TRUE(ask(question, nullptr, trips()).query.is_null()) << question;
+}
+
+TEST(AnalystShapesTest, UnitsConvertWithinWhatTheyMeasure) {
+    struct Case {
+        std::string from, to;
+        std::optional<double> factor;
+    } cases[] = {
+        {"minute", "hour", 1.0 / 60}, {"hour", "minute", 60.0}, {"sec", "minute", 1.0 / 60}, {"kg", "tonne", 0.001}, {"km", "metre", 1000.0},
+        {"cm", "inch", 1 / 2.54},     {"litre", "ml", 1000.0},  {"eur", "euro", 1.0},       {"eur", "usd", std::nullopt}, {"cm", "kg", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto from = unit_named(c.from), to = unit_named(c.to);
+        ASSERT_TRUE(from && to) << c.from << " " << c.to;
+        auto factor = conversion(*from, *to);
+        ASSERT_EQ(factor.has_value(), c.factor.has_value()) << c.from << " to " << c.to;
+        if (factor) {
+            EXPECT_NEAR(*factor, *c.factor, 1e-12) << c.from << " to " << c.to;
+        }
+    }
+    for (const char* word : {"h", "s", "in", "m", "pound"}) EXPECT_FALSE(unit_named(word)) << word << " is read as a unit only inside a compound";
 }
 
 TEST(AnalystShapesTest, QuestionsAboutTheDataItselfAnswerFromItsColumns) {

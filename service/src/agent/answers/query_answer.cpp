@@ -8,6 +8,7 @@
 #include "core/figure_format.h"
 #include "agent/execution/query_executor.h"
 #include "agent/understanding/row_noun.h"
+#include "agent/understanding/units.h"
 #include "agent/understanding/year_over_year.h"
 #include "insights/finding.h"
 
@@ -81,6 +82,7 @@ std::string ordinal(double number) {
 std::string divisor_name(const AnalystQuery& query, const DatasetSource& source, std::string (*column_as)(const DatasetSource&, std::size_t)) {
     const RatioDivisor& per = *query.per;
     if (per.grain != TimeGrain::none) return grain_name(per.grain);
+    if (!per.unit.empty()) return per.unit;
     if (per.measure == Measure::count) return row_noun(source);
     return column_as(source, *per.column);
 }
@@ -107,7 +109,7 @@ std::string base_title_as(const AnalystQuery& query, const DatasetSource& source
 // What the query measures, naming its column as `column_as` gives it (escaped for Markdown, or plain).
 std::string measure_title_as(const AnalystQuery& query, const DatasetSource& source,
                              std::string (*column_as)(const DatasetSource&, std::size_t)) {
-    std::string title = base_title_as(query, source, column_as);
+    std::string title = base_title_as(query, source, column_as) + (query.unit.empty() ? "" : " in " + query.unit);
     return query.per ? title + " per " + divisor_name(query, source, column_as) : title;
 }
 
@@ -177,6 +179,33 @@ Written write_figure(const AnalystQuery& query, const DatasetSource& source, con
     }
     written.components.push_back(metric(title, value, scope));
     return written;
+}
+
+// "Range of salary: **42,000 to 98,000**": the lowest and the highest value.
+Written write_range(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table, const std::string& scope, std::size_t& used) {
+    AnalystQuery lowest = query, highest = query;
+    lowest.measure = Measure::minimum;
+    highest.measure = Measure::maximum;
+    Figure low = QueryExecutor(table, lowest).figure(), high = QueryExecutor(table, highest).figure();
+    used = low.records;
+    Written written;
+    std::string title = measure_title(query, source);
+    std::string value = low.defined ? grouped_number(low.value) + " to " + grouped_number(high.value) : "no value";
+    written.headline = title + ": **" + value + "**" + (low.defined ? " (a spread of " + grouped_number(high.value - low.value) + ")" : " (no record holds a value)") + ".";
+    written.components.push_back(metric(title, value, scope));
+    return written;
+}
+
+// "duration minutes ÷ 60 for hours": the unit conversions the figure went through.
+std::string conversion_note(const AnalystQuery& query, const DatasetSource& source) {
+    std::vector<std::string> notes;
+    if (query.scale != 1 && query.measure_column)
+        notes.push_back(column_text(source, *query.measure_column) + " " + factor_text(query.scale) + (query.unit.empty() ? "" : " for " + query.unit));
+    if (query.per && query.per->scale != 1 && query.per->column)
+        notes.push_back(column_text(source, *query.per->column) + " " + factor_text(query.per->scale) + (query.per->unit.empty() ? "" : " for " + query.per->unit));
+    std::string text;
+    for (std::size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " Converted: " : "; ") + notes[i];
+    return text.empty() ? "" : text + ".";
 }
 
 // Each time bucket's figure a year earlier, by the bucket's label; empty without year-over-year.
@@ -357,12 +386,13 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
     bool records = query.measure == Measure::largest_record || query.measure == Measure::smallest_record || query.measure == Measure::latest_records;
     if (records) written = write_records(query, source, executor, used);
     else if (query.group_column || query.grain != TimeGrain::none) written = write_groups(query, source, executor, year_before(query, table), used);
+    else if (query.measure == Measure::range) written = write_range(query, source, table, scope, used);
     else written = write_figure(query, source, executor, scope, used);
 
     std::string stored = grouped_integer(static_cast<std::int64_t>(source.rows.size()));
     std::string measured = query.measure == Measure::count ? "" : lower_first(measure_title(query, source)) + " over ";
     std::string interpretation = (lead.empty() ? "" : lead + " ") + scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
-                                 partial_note(source) + ".";
+                                 partial_note(source) + "." + conversion_note(query, source);
     AnalystAnswer answer;
     answer.markdown = written.headline;
     if (query.compare && reads_one_figure(query)) {

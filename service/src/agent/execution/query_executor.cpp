@@ -1,6 +1,8 @@
 #include "agent/execution/query_executor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace halvex {
 
@@ -43,9 +45,15 @@ std::string bucket_of(std::size_t date_column, TimeGrain grain) {
 
 double interpolated_percentile(const std::vector<double>& sorted, double percentile) {
     if (sorted.empty()) return 0;
-    double rank = (static_cast<double>(sorted.size()) - 1) * std::clamp(percentile, 0.0, 100.0) / 100;
+    percentile = std::clamp(percentile, 0.0, 100.0);
+    double rank = (static_cast<double>(sorted.size()) - 1) * percentile / 100;
     std::size_t below = static_cast<std::size_t>(rank);
     if (below + 1 >= sorted.size()) return sorted.back();
+    // A whole percentile weighs the two closest values by whole hundredths, so that a figure halfway
+    // between two decimals is not pushed over by the rounding of a fraction.
+    double hundredths = (static_cast<double>(sorted.size()) - 1) * percentile - static_cast<double>(below) * 100;
+    if (hundredths == 50) return (sorted[below] + sorted[below + 1]) / 2;
+    if (percentile == std::floor(percentile)) return (sorted[below] * (100 - hundredths) + sorted[below + 1] * hundredths) / 100;
     return sorted[below] + (rank - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
 }
 
@@ -141,9 +149,15 @@ std::string QueryExecutor::divisor_expression() const {
     return "COUNT(*)";
 }
 
+// The measure in the units the question asks for: its values and a ratio's divisor times their factors.
 std::string QueryExecutor::measure_expression() const {
-    if (!m_query.per) return base_expression();
-    return "(" + base_expression() + ") * 1.0 / NULLIF(" + divisor_expression() + ", 0)";
+    auto scaled = [](const std::string& sql, double scale) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%.17g", scale);
+        return scale == 1 ? sql : "(" + sql + ") * " + factor;
+    };
+    if (!m_query.per) return scaled(base_expression(), m_query.scale);
+    return "(" + scaled(base_expression(), m_query.scale) + ") * 1.0 / NULLIF(" + scaled(divisor_expression(), m_query.per->scale) + ", 0)";
 }
 
 std::string QueryExecutor::group_key() const {
@@ -225,7 +239,7 @@ Figure QueryExecutor::percentile_figure(Span span) const {
     }
     figure.measured = values.size();
     figure.defined = !values.empty();
-    figure.value = interpolated_percentile(values, m_query.percentile);
+    figure.value = interpolated_percentile(values, m_query.percentile) * m_query.scale;
     return figure;
 }
 
@@ -253,7 +267,7 @@ std::vector<GroupFigure> QueryExecutor::percentile_groups(Span span) const {
     }
     std::vector<GroupFigure> groups;
     for (const Members& group : members)
-        if (!group.values.empty()) groups.push_back({"", group.label, interpolated_percentile(group.values, m_query.percentile), group.records});
+        if (!group.values.empty()) groups.push_back({"", group.label, interpolated_percentile(group.values, m_query.percentile) * m_query.scale, group.records});
     if (by_column || m_query.limit > 0)
         std::stable_sort(groups.begin(), groups.end(), [this](const GroupFigure& a, const GroupFigure& b) {
             return m_query.ascending ? a.value < b.value : a.value > b.value;

@@ -1,13 +1,14 @@
 #include "agent/understanding/analyst_query.h"
 
 #include <array>
+#include <cmath>
 
 namespace halvex {
 
 namespace {
 
-const std::array<const char*, 11> measure_names = {"count",   "count_distinct", "sum",           "average",         "minimum",   "maximum",
-                                                   "share",   "largest_record", "smallest_record", "latest_records", "percentile"};
+const std::array<const char*, 12> measure_names = {"count",   "count_distinct", "sum",           "average",         "minimum",    "maximum",
+                                                   "share",   "largest_record", "smallest_record", "latest_records", "percentile", "range"};
 const std::array<const char*, 6> grain_names = {"none", "day", "week", "month", "quarter", "year"};
 const std::array<const char*, 12> op_names = {"equals", "not_equals", "one_of",   "not_one_of", "greater",  "less",
                                               "at_least", "at_most",  "between", "contains",   "is_empty", "is_not_empty"};
@@ -53,10 +54,23 @@ std::optional<std::size_t> column_named(const DatasetSource& source, const nlohm
     return index;
 }
 
+// A kept unit conversion; queries kept before units were converted lack it. False for a factor that is
+// not a positive finite number.
+bool read_scale(const nlohmann::json& json, double& scale, std::string& unit) {
+    const nlohmann::json factor = json.value("scale", nlohmann::json(1));
+    const nlohmann::json name = json.value("unit", nlohmann::json(""));
+    if (!factor.is_number() || !name.is_string() || !std::isfinite(factor.get<double>()) || factor.get<double>() <= 0) return false;
+    scale = factor.get<double>();
+    unit = name.get<std::string>();
+    return true;
+}
+
 nlohmann::json divisor_json(const RatioDivisor& per, const DatasetSource& source) {
     return {{"measure", measure_names[static_cast<std::size_t>(per.measure)]},
             {"column", per.column ? nlohmann::json(source.columns[*per.column]) : nlohmann::json()},
-            {"grain", grain_names[static_cast<std::size_t>(per.grain)]}};
+            {"grain", grain_names[static_cast<std::size_t>(per.grain)]},
+            {"scale", per.scale},
+            {"unit", per.unit}};
 }
 
 // A kept divisor; none for null, and `broken` for one that no longer reads against the source.
@@ -71,6 +85,7 @@ std::optional<RatioDivisor> divisor_of(const nlohmann::json& json, const Dataset
     per.measure = *measure;
     per.column = column_named(source, json.value("column", nlohmann::json()), broken);
     per.grain = enum_named<TimeGrain>(grain_names, json.value("grain", nlohmann::json())).value_or(TimeGrain::none);
+    if (!read_scale(json, per.scale, per.unit)) broken = true;
     if (per.measure != Measure::count && !per.column) broken = true;
     return per;
 }
@@ -105,7 +120,9 @@ nlohmann::json query_to_json(const AnalystQuery& query, const DatasetSource& sou
             {"percentile", query.percentile},
             {"per", query.per ? divisor_json(*query.per, source) : nlohmann::json()},
             {"within", column(query.within_column)},
-            {"yearOverYear", query.year_over_year}};
+            {"yearOverYear", query.year_over_year},
+            {"scale", query.scale},
+            {"unit", query.unit}};
 }
 
 std::optional<AnalystQuery> query_from_json(const nlohmann::json& json, const OrganisationRecords& records) {
@@ -138,6 +155,7 @@ std::optional<AnalystQuery> query_from_json(const nlohmann::json& json, const Or
     query.per = divisor_of(json.value("per", nlohmann::json()), *source, broken);
     query.within_column = column_named(*source, json.value("within", nlohmann::json()), broken);
     query.year_over_year = json.value("yearOverYear", false);
+    if (!read_scale(json, query.scale, query.unit)) return std::nullopt;
     for (const nlohmann::json& item : json.value("filters", nlohmann::json::array())) {
         if (!item.is_object()) return std::nullopt;
         auto column = column_named(*source, item.value("column", nlohmann::json()), broken);

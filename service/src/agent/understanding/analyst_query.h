@@ -12,7 +12,7 @@
 namespace halvex {
 
 // What is computed over the selected records.
-enum class Measure { count, count_distinct, sum, average, minimum, maximum, share, largest_record, smallest_record, latest_records, percentile };
+enum class Measure { count, count_distinct, sum, average, minimum, maximum, share, largest_record, smallest_record, latest_records, percentile, range };
 
 enum class FilterOp { equals, not_equals, one_of, not_one_of, greater, less, at_least, at_most, between, contains, is_empty, is_not_empty };
 
@@ -34,6 +34,8 @@ struct RatioDivisor {
     Measure measure = Measure::count;   // count, sum or count_distinct
     std::optional<std::size_t> column;  // sum: a numeric column; count_distinct: any column
     TimeGrain grain = TimeGrain::none;  // set: buckets of the query's date column
+    double scale = 1;                   // the divisor times this: a unit of its own ("per tonne" over kg: 0.001, "per 100 km": 0.01)
+    std::string unit;                   // that unit as the answer writes it ("tonne", "100 km"); empty: the column's own
 };
 
 // One question as the analyst understood it: exactly what it computes and reports.
@@ -56,6 +58,8 @@ struct AnalystQuery {
     std::optional<RatioDivisor> per;         // the measure divided by this ("per order")
     std::optional<std::size_t> within_column;  // groups ranked within each value of this column ("in each region")
     bool year_over_year = false;             // time buckets set against the same bucket a year earlier
+    double scale = 1;                        // the measured values times this: a unit the question asks for ("in hours" over minutes: 1/60)
+    std::string unit;                        // that unit as the answer writes it ("hours"); empty: the column's own
 };
 
 // The query as the structured result carries it and as a conversation keeps it: columns by name.

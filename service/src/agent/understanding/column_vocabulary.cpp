@@ -5,6 +5,7 @@
 
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/row_noun.h"
+#include "agent/understanding/units.h"
 #include "core/edit_distance.h"
 
 namespace halvex {
@@ -57,7 +58,8 @@ ColumnVocabulary::ColumnVocabulary(const DatasetSource& source, std::shared_ptr<
         std::vector<std::string> words, spelt;
         for (const QuestionToken& token : name.tokens) words.push_back(token.word), spelt.push_back(lower_case(token.raw));
         // "length_cm", "resolution_hours": a unit after the words that name the column.
-        if (words.size() > 1 && m_lexicon && source.column_kinds[column] == Kind::number && m_lexicon->is_unit(words.back())) {
+        if (words.size() > 1 && source.column_kinds[column] == Kind::number &&
+            (unit_named(words.back()) || (m_lexicon && m_lexicon->is_unit(words.back())))) {
             m_units[column] = words.back();
             words.pop_back();
             spelt.pop_back();

@@ -12,6 +12,7 @@
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/ratio_reader.h"
 #include "agent/understanding/superlative_words.h"
+#include "agent/understanding/unit_reader.h"
 #include "agent/understanding/year_over_year.h"
 
 namespace halvex {
@@ -99,6 +100,7 @@ public:
         read_measure();
         read_filters();
         read_bare_measure();
+        read_units();
         read_source_words();
         settle_shapes();
         settle_dates();
@@ -122,6 +124,7 @@ private:
     std::vector<std::size_t> named_dates;  // date columns the question names
     bool per_named = false;                // this question asks for a ratio
     bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
+    bool unit_named_here = false;          // the measure's unit came from this question ("how many kilometres")
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -282,14 +285,33 @@ private:
         if (ask || !problem.empty()) return;
         RatioReading ratio = read_ratio(t, v);
         if (ratio.ask) ask = ratio.ask;
+        if (!ratio.problem.empty()) problem = ratio.problem;
         if (!ratio.divisor) return;
         q.per = ratio.divisor;
         per_named = true;
+        if (ratio.numerator) {
+            q.measure = Measure::sum;
+            q.measure_column = ratio.numerator;
+            q.scale = ratio.numerator_scale;
+            q.unit = ratio.numerator_unit;
+            measure_named = true;
+        }
         if (ratio.counts_records) {
             q.measure = Measure::count;
             q.measure_column.reset();
             measure_named = true;
         }
+    }
+
+    // The question's own unit for its measure ("in hours"); a measure named anew drops a kept one's.
+    void read_units() {
+        if (ask || !problem.empty()) return;
+        if (follow_up && measure_named && !per_named && !unit_named_here) q.scale = 1, q.unit.clear();
+        MeasureUnit unit = read_measure_unit(t, v, q);
+        if (unit.ask) ask = unit.ask;
+        problem = unit.problem;
+        if (problem.empty() && q.measure == Measure::range && (q.group_column || q.grain != TimeGrain::none || q.per || q.compare))
+            problem = "I can give the range of one figure, its lowest and highest value; for groups or periods please ask for the lowest and the highest.";
     }
 
     // Shapes that only hold together: a ratio divides a count or a total; a ranking within groups
@@ -527,6 +549,8 @@ private:
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
                 t.use(at, 2);
                 if (!measure_named) set_numeric_measure(Measure::sum, at + 2, 0);
+            } else if (is(at, {"range"}) && v.columns_at(t, at, Kind::number).empty() && !t.number(at + 1)) {
+                read_range(at);
             } else if (is(at, {"share", "percentage", "percent", "proportion", "fraction", "%"})) {
                 read_share(at);
             } else if (read_superlative(at)) {
@@ -573,7 +597,7 @@ private:
             return ask_columns(first, "column");
         }
         if (best) {
-            q.measure = Measure::sum;
+            q.measure = column_adds_up(v, best->column) ? Measure::sum : Measure::average;
             q.measure_column = best->column;
             t.use(best->at, best->length);
         }
@@ -593,6 +617,16 @@ private:
             return;
         }
         if (!distinct && count_dated_events(next)) return;
+        // "how many kilometres": the total of the one column measured in that unit, converted to it
+        if (auto unit = unit_at(t, next); unit && v.columns_at(t, next).empty())
+            if (auto like = columns_measured_like(v, *unit); like.size() == 1) {
+                q.measure = Measure::sum;
+                q.measure_column = like[0].column;
+                if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
+                unit_named_here = true;
+                t.use(next);
+                return;
+            }
         auto columns = v.columns_at(t, next);
         columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
                           return v.source().column_kinds[m.column] == Kind::date;
@@ -623,6 +657,21 @@ private:
         add_filter({dated[0].column, FilterOp::is_not_empty, {}, {}});
         t.use(at, dated[0].length);
         return true;
+    }
+
+    // "salary range", "range of prices": the lowest and the highest value of the column named before or after.
+    void read_range(std::size_t at) {
+        for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+            auto named = v.columns_at(t, at - back, Kind::number);
+            if (named.empty() || named[0].length != back) continue;
+            if (named.size() > 1) return ask_columns(named, "column");
+            q.measure = Measure::range;
+            q.measure_column = named[0].column;
+            measure_named = true;
+            t.use(at - back, back + 1);
+            return;
+        }
+        set_numeric_measure(Measure::range, at, 1);
     }
 
     void read_total(std::size_t at) {
@@ -805,9 +854,13 @@ private:
             {{">="}, FilterOp::at_least},             {{"at", "most"}, FilterOp::at_most},      {{"no", "more", "than"}, FilterOp::at_most},
             {{"up", "to"}, FilterOp::at_most},        {{"<="}, FilterOp::at_most},              {{"between"}, FilterOp::between},
             {{"equal", "to"}, FilterOp::between},     {{"exactly"}, FilterOp::between},         {{"="}, FilterOp::between},
+            {{"within"}, FilterOp::at_most},
         };
         for (std::size_t at = 0; at < t.size(); ++at) {
-            for (const Comparator& c : comparators) {
+            std::vector<Comparator> here = comparators;
+            auto comparative = comparative_at(at);
+            if (comparative) here.push_back({{t.word(at), "than"}, *comparative});
+            for (const Comparator& c : here) {
                 if (!t.matches(at, c.words)) continue;
                 std::size_t number_at = at + c.words.size();
                 auto first = t.number(number_at);
@@ -827,9 +880,13 @@ private:
                 }
                 // The column: named right after the number ("more than 5 units"), else before the
                 // comparator ("amount over 500"), else the amount column.
-                std::optional<std::size_t> column;
-                auto after = v.columns_at(t, end, Kind::number);
-                if (after.size() == 1) column = after[0].column, t.use(end, after[0].length);
+                std::optional<std::size_t> column = column_after_amount(end, filter);
+                if (ask || !problem.empty()) return;
+                // "longer than": the column the adjective describes, or the unit after the amount; never a guess
+                bool adjective = comparative && &c == &here.back();
+                if (auto described = adjective ? v.columns_at(t, at, Kind::number) : std::vector<Mention>{}; !column && described.size() == 1)
+                    column = described[0].column;
+                if (adjective && !column) continue;
                 for (std::size_t back = 1; !column && back <= 4 && back <= at; ++back) {
                     auto before = v.columns_at(t, at - back, Kind::number);
                     if (before.size() == 1) column = before[0].column, t.use(at - back, before[0].length);
@@ -847,6 +904,76 @@ private:
                 break;
             }
         }
+        read_exact_amounts();
+    }
+
+    // "work 20 hours a week": an amount in a unit with no comparator before it is that amount exactly.
+    void read_exact_amounts() {
+        for (std::size_t at = 0; at + 1 < t.size(); ++at) {
+            auto amount = t.number(at);
+            if (!amount || t.tokens[at].used || !unit_at(t, at + 1)) continue;
+            QueryFilter filter{0, FilterOp::between, {}, {*amount, *amount}};
+            std::optional<std::size_t> column = column_after_amount(at + 1, filter, false);
+            if (!column) continue;
+            filter.column = *column;
+            t.use(at);
+            // "a week" after the amount restates a column named for its period ("weekly_hours")
+            std::size_t next = at + 1;
+            while (next < t.size() && t.tokens[next].used) ++next;
+            std::vector<std::string> words = name_words(readable_column(v.source().columns[*column]));
+            std::string period = t.word(next + 1) == "day" ? "daily" : t.word(next + 1) + "ly";
+            if (is(next, {"a", "per", "each", "every"}) && std::find(words.begin(), words.end(), period) != words.end()) t.use(next, 2);
+            add_filter(std::move(filter));
+        }
+    }
+
+    // "longer than", "lighter than": a comparative of a dimension adjective, greater for the high end
+    // of its scale and less for the low end.
+    std::optional<FilterOp> comparative_at(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || !is_word(at + 1, "than") || at >= t.size() || t.tokens[at].used) return std::nullopt;
+        std::string word = lower_case(t.tokens[at].raw);
+        if (word.size() < 5 || word.compare(word.size() - 2, 2, "er") != 0) return std::nullopt;
+        for (const std::string& base : lexicon->base_forms(word, PartOfSpeech::adjective)) {
+            if (low_dimension_adjectives.count(base)) return FilterOp::less;
+            if (high_dimension_adjectives.count(base)) return FilterOp::greater;
+        }
+        return std::nullopt;
+    }
+
+    // The column an amount is about, named right after it: by the column's words or unit ("5 kg"), or
+    // by a unit a column converts from ("10 tonnes" over a column in kg, the amounts then converted);
+    // an adjective saying the same after it is part of it ("50 cm long").
+    // Without `settle`, an amount whose unit names no single column is left alone instead of asked about.
+    std::optional<std::size_t> column_after_amount(std::size_t end, QueryFilter& filter, bool settle = true) {
+        std::optional<std::size_t> column;
+        std::size_t length = 0;
+        auto after = v.columns_at(t, end, Kind::number);
+        if (after.size() == 1) column = after[0].column, length = after[0].length;
+        if (after.empty())
+            if (auto unit = unit_at(t, end)) {
+                std::vector<UnitColumn> like = columns_measured_like(v, *unit);
+                if (!settle && like.size() != 1) return std::nullopt;
+                if (like.empty()) {
+                    problem = "No column of " + v.source().name + " is measured in " + unit->name + ", so I can't compare with " +
+                              t.tokens[end - 1].raw + " " + t.tokens[end].raw + ".";
+                    return std::nullopt;
+                }
+                if (like.size() > 1) {
+                    std::vector<Mention> options;
+                    for (const UnitColumn& c : like) options.push_back({c.column, end, 1, ""});
+                    ask_columns(options, "column");
+                    return std::nullopt;
+                }
+                column = like[0].column, length = 1;
+                for (double& number : filter.numbers) number *= like[0].factor;
+            }
+        if (!column) return column;
+        t.use(end, length);
+        if (end + length < t.size() && !t.tokens[end + length].used && v.word_link(t.word(end + length), *column) &&
+            v.lexicon() && v.lexicon()->knows(t.word(end + length), PartOfSpeech::adjective))
+            t.use(end + length);
+        return column;
     }
 
     // "no discount code", "without a region", "region is empty", "with a discount code".
