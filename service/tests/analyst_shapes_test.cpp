@@ -374,6 +374,24 @@ TEST(AnalystShapesTest, FollowUpsKeepTheConversationsRecordsPeriodAndConditions)
     }
 }
 
+TEST(AnalystShapesTest, FromAndToPickTheColumnsWhereAMovementStartsAndEnds) {
+    OrganisationRecords records{{source_of("shipments", {"shipment_id", "origin", "destination", "weight_kg"},
+                                           {{"S1", "Lyon", "Porto", "10"}, {"S2", "Porto", "Lyon", "20"}, {"S3", "Lyon", "Porto", "5"}, {"S4", "Lyon", "Gent", "7"}})}};
+    struct Case {
+        std::string question, expected;
+    } cases[] = {
+        {"How many shipments went from Lyon to Porto?", "**2 shipments**"},
+        {"How many shipments went from Porto to Lyon?", "**1 shipment**"},
+        {"Total weight of shipments to Lyon", "**20**"},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, records);
+        EXPECT_NE(answer.markdown.find(c.expected), std::string::npos) << c.question << "\n" << answer.markdown;
+    }
+    // Without a direction the shared value is asked back.
+    EXPECT_TRUE(ask("How many shipments with Lyon?", nullptr, records).interaction.is_object());
+}
+
 TEST(AnalystShapesTest, AQuestionNamingNoDatasetThatSeveralFitIsAskedBack) {
     OrganisationRecords records = orders();
     records.sources.push_back(source_of("accounts", {"account_id", "client", "plan"}, {{"A1", "Hooli", "Pro"}, {"A2", "Acme", "Basic"}}));

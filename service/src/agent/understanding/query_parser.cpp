@@ -935,6 +935,23 @@ private:
         }
     }
 
+    // "from Paris to Brussels": of the columns holding the same value, the one whose name says where a
+    // movement starts (after "from") or ends (after "to"); all of them when that picks none or several.
+    std::vector<Mention> directed(const std::vector<Mention>& values, std::size_t at) const {
+        static const std::set<std::string> starts = {"origin", "source", "start", "departure", "sender", "from"};
+        static const std::set<std::string> ends = {"destination", "target", "end", "arrival", "recipient", "to"};
+        const std::set<std::string>* direction = is_word(at - 1, "from") ? &starts : is_word(at - 1, "to") ? &ends : nullptr;
+        if (!direction || at == 0) return values;
+        std::vector<Mention> picked;
+        for (const Mention& m : values)
+            for (const std::string& word : name_words(v.source().columns[m.column]))
+                if (direction->count(word)) {
+                    picked.push_back(m);
+                    break;
+                }
+        return picked.size() == 1 ? picked : values;
+    }
+
     // Category values: "North", "cancelled", "not refunded", "North or South", "excluding cancelled".
     void read_values() {
         for (std::size_t at = 0; at < t.size() && !ask; ++at) {
@@ -955,6 +972,7 @@ private:
                 }
                 if (named.size() == 1) values = named;
             }
+            if (values.size() > 1) values = directed(values, at);
             if (values.size() > 1) {
                 Clarification clarification;
                 clarification.question = "\"" + values[0].value + "\" appears in several columns. Which do you mean?";
