@@ -218,15 +218,8 @@ private:
             return;
         }
         if (periods.empty()) return;
-        std::optional<DatePeriod> kept = follow_up ? q.period : std::nullopt;
         q.period = periods.front().period;
         q.compare_period.reset();
-        // "and in February?" after January: a change asked next is against the period asked before.
-        if (kept && periods.size() == 1 && (kept->end_ms <= q.period->start_ms || kept->start_ms >= q.period->end_ms)) {
-            q.period->previous_start_ms = kept->start_ms;
-            q.period->previous_end_ms = kept->end_ms;
-            q.period->previous_label = kept->label;
-        }
         if (periods.size() >= 2) {
             q.compare = true;
             q.compare_period = periods[1].period;
