@@ -25,14 +25,19 @@ bool that_points_back(const QuestionText& text) {
 
 }  // namespace
 
+std::size_t opening_words(const QuestionText& text) {
+    std::size_t count = 0;
+    while (count < text.size() && is_discourse_marker(text.word(count))) ++count;
+    return count;
+}
+
 bool points_back(const QuestionText& text) { return text.has_any({"them", "those", "these", "their", "they"}) || that_points_back(text); }
 
 bool reads_as_follow_up(const QuestionText& text) {
     static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also",
                                                 "excluding", "except", "without", "plus"};
     if (points_back(text)) return true;
-    std::size_t first = 0;
-    while (first < text.size() && is_discourse_marker(text.word(first))) ++first;
+    std::size_t first = opening_words(text);
     if (first >= text.size() || !leads.count(text.word(first))) return false;
     if (text.word(first) == "what" || text.word(first) == "how") return text.word(first + 1) == "about";
     return true;

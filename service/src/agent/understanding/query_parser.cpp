@@ -1014,8 +1014,10 @@ private:
         read_values();
     }
 
-    // "ok, same thing for the south region": in a follow-up, "the same thing" is the kept query itself.
+    // "ok, same thing for the south region": the words opening a reply say nothing, and in a follow-up
+    // "the same thing" is the kept query itself.
     void read_same_again() {
+        t.use(0, opening_words(t));
         for (std::size_t at = 0; follow_up && at + 1 < t.size(); ++at)
             if (is_word(at, "same") && is(at + 1, {"thing", "question", "figure"})) t.use(at, 2);
     }
