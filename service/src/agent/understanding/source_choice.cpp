@@ -4,6 +4,7 @@
 #include <map>
 
 #include "agent/understanding/column_vocabulary.h"
+#include "agent/understanding/period_parser.h"
 #include "core/figure_format.h"
 #include "agent/understanding/question_text.h"
 #include "agent/understanding/row_noun.h"
@@ -39,6 +40,15 @@ int words_named(const DatasetSource& source, const QuestionText& text) {
     for (std::size_t at = 0; at < text.size(); ++at)
         if (vocabulary.names_source(text.word(at)) || !vocabulary.columns_at(text, at).empty() || !vocabulary.values_at(text, at).empty()) ++named;
     return named;
+}
+
+// "what's the change in percent?", "why?": read on its own the question names no measure, condition,
+// grouping or period, so it can only be about the conversation's last query.
+bool names_nothing_to_compute(const std::string& question, const DatasetSource& base, std::int64_t now_ms) {
+    ParsedQuestion alone = parse_question_about(question, base, now_ms, std::nullopt);
+    if (alone.names_a_measure || alone.clarification || (alone.query && !alone.query->filters.empty())) return false;
+    QuestionText text(question);
+    return find_periods(text, now_ms).empty();
 }
 
 // Several datasets read the question (or ask about it) equally well: which one is meant is asked back,
@@ -100,15 +110,12 @@ SourceReading read_against_sources(const std::string& question, const Organisati
     if (named.size() == 1) return answered_by(parse_question_about(question, *named.front(), now_ms, std::nullopt), conversation_dataset);
     if (!named.empty()) candidates = named;
 
-    std::map<int, std::vector<const DatasetSource*>, std::greater<>> by_fit;
-    for (const DatasetSource* source : candidates) by_fit[words_named(*source, text)].push_back(source);
-    // "what's the change in percent?": a question that names nothing of any dataset and nothing to
-    // compute builds on the conversation's last query.
-    bool names_nothing = named.empty() && by_fit.size() == 1 && by_fit.begin()->first == 0;
-    if (base && names_nothing && !parse_question_about(question, *base, now_ms, std::nullopt).names_a_measure) {
+    if (base && named.empty() && names_nothing_to_compute(question, *base, now_ms)) {
         ParsedQuestion follow_up = parse_question_about(question, *base, now_ms, previous);
         if (follow_up.query) return answered_by(std::move(follow_up), conversation_dataset);
     }
+    std::map<int, std::vector<const DatasetSource*>, std::greater<>> by_fit;
+    for (const DatasetSource* source : candidates) by_fit[words_named(*source, text)].push_back(source);
 
     const DatasetSource* current = source_named(records, conversation_dataset);
     std::optional<ParsedQuestion> on_current;
