@@ -240,9 +240,13 @@ YearAnchor year_anchor(const DatasetSource& source, const std::optional<DatePeri
         anchor.near_ms = kept->start_ms;
         return anchor;
     }
-    for (const auto& row : source.rows)
-        for (const DatasetValue& value : row)
+    for (std::size_t column = 0; column < source.column_kinds.size(); ++column) {
+        if (source.column_kinds[column] != DatasetValue::Kind::date) continue;
+        for (const auto& row : source.rows) {
+            const DatasetValue& value = row[column];
             if (value.kind == DatasetValue::Kind::date && (!anchor.latest_ms || value.date_ms > *anchor.latest_ms)) anchor.latest_ms = value.date_ms;
+        }
+    }
     return anchor;
 }
 

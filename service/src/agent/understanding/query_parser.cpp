@@ -582,7 +582,9 @@ private:
     // the weight), in a question that asks for no average of it.
     bool adjective_measures_one_column(std::size_t at) const {
         const Lexicon* lexicon = v.lexicon();
-        if (!lexicon || at >= t.size() || t.tokens[at].used || !lexicon->knows(lower_case(t.tokens[at].raw), PartOfSpeech::adjective)) return false;
+        if (!lexicon || at >= t.size() || t.tokens[at].used || is_word(at, "much") || is_word(at, "many") ||
+            !lexicon->knows(lower_case(t.tokens[at].raw), PartOfSpeech::adjective))
+            return false;
         for (const char* averaging : {"average", "mean", "avg", "typical"})
             if (t.has(averaging)) return false;
         auto columns = v.columns_at(t, at, Kind::number);
