@@ -116,6 +116,34 @@ TEST(AgentTest, PeriodsAreCalendarSpansInUtc) {
     EXPECT_FALSE(period_in("how many orders"));
 }
 
+TEST(AgentTest, AMonthWithoutAYearIsPlacedByTheDataOrTheConversation) {
+    YearAnchor data_ends_in_august{utc_day_start_ms(2025, 8, 15), std::nullopt};
+    YearAnchor after_january_2025{std::nullopt, utc_day_start_ms(2025, 1, 1)};
+    YearAnchor after_december_2024{std::nullopt, utc_day_start_ms(2024, 12, 1)};
+    struct Case {
+        std::string question;
+        YearAnchor anchor;
+        std::string label;
+    } cases[] = {
+        {"in March", data_ends_in_august, "March 2025"},
+        {"in December", data_ends_in_august, "December 2024"},
+        {"Q1", data_ends_in_august, "Q1 2025"},
+        {"since June", data_ends_in_august, "since June 2025"},
+        {"in March", {utc_day_start_ms(2027, 5, 1), std::nullopt}, "March 2026"},  // data beyond now: now decides
+        {"and in February?", after_january_2025, "February 2025"},
+        {"and in December?", after_january_2025, "December 2024"},
+        {"and in January?", after_december_2024, "January 2025"},
+        {"and in July?", after_january_2025, "July 2025"},
+        {"and in March 2023?", after_january_2025, "March 2023"},
+    };
+    for (const Case& c : cases) {
+        QuestionText text(c.question);
+        auto periods = find_periods(text, now, c.anchor);
+        ASSERT_EQ(periods.size(), 1u) << c.question;
+        EXPECT_EQ(periods[0].period.label, c.label) << c.question;
+    }
+}
+
 TEST(AgentTest, FiguresComeFromTheRecordsOfThePeriodOnly) {
     struct Case {
         std::string question, expected;

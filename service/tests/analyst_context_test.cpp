@@ -192,14 +192,12 @@ struct Step {
 const char* not_yet_answered(const std::string& suite, const std::string& name) {
     static const std::map<std::string, const char*> cases = {
         {"ExpenseFollowUps/PeriodReplaced_3", "disputed: the earlier quarter's figure appears only in the agent-mode comparison line, not as the answer"},
-        {"ExpenseFollowUps/DepartmentReplaced_3", "not read yet: \"ok and marketing\" (a lead word before the follow-up's value)"},
         {"ExpenseFollowUps/MeasureReplaced_1", "not read yet: \"how much did they cost in total\" as the amount"},
         {"OrderFollowUps/GroupingReplaced_2", "not read yet: \"split that by category instead\""},
         {"OrderFollowUps/GroupingReplaced_3", "not read yet: \"per product category\" naming the category column"},
         {"OrderFollowUps/MeasureReplaced_1", "not read yet: \"how many units\" as the sum of quantity"},
         {"OrderFollowUps/MeasureReplaced_3", "not read yet: \"how many items did they buy\" as the sum of quantity"},
         {"OrderFollowUps/RefundsExcluded_2", "not read yet: \"leave out\" as a negation"},
-        {"OrderFollowUps/RegionReplaced_3", "not read yet: \"ok, same thing for\" as a follow-up lead"},
         {"TwoDatasets/StaysWithTheExpenses_3", "not read yet: \"break the amount down by category\""},
         {"TwoDatasets/StaysWithTheJustImportedFile_2", "not read yet: \"split across categories\" as a grouping"},
         {"TwoDatasets/SwitchesWhenTheOtherDatasetIsNamed_2", "not read yet: \"add up to\" as a total"},

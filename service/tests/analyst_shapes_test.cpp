@@ -462,3 +462,89 @@ TEST(AnalystShapesTest, QuestionsAboutTheDataItselfAnswerFromItsColumns) {
 }
 
 }  // namespace halvex::test
+
+namespace halvex::test {
+
+namespace {
+
+// Asks the questions one after another as one conversation: each builds on the answer before.
+std::vector<AnalystAnswer> conversation(const std::vector<std::string>& questions, const OrganisationRecords& records = orders()) {
+    std::vector<AnalystAnswer> answers;
+    for (const std::string& question : questions) {
+        nlohmann::json previous = answers.empty() ? nlohmann::json() : answers.back().query;
+        std::string dataset = answers.empty() ? "" : answers.back().dataset;
+        answers.push_back(ask(question, previous, records, dataset));
+    }
+    return answers;
+}
+
+}  // namespace
+
+TEST(AnalystShapesTest, FollowUpsKeepTheConversationsRecordsPeriodAndConditions) {
+    Rows all;
+    struct Case {
+        std::vector<std::string> questions;
+        std::string expected;  // in the last answer
+    } cases[] = {
+        // A month named without a year in a follow-up is the one nearest to the month asked before.
+        {{"How many orders in January 2026?", "and in February?"}, "**" + std::to_string(all.dated("2026-02").rows.size()) + " orders**"},
+        {{"How many orders in January 2026?", "and in February?", "what's the change in percent?"}, "+50.0%"},
+        {{"How many orders in March 2025?", "ok, and in June?"}, "**1 order**"},
+        // "per order" after a filtered follow-up divides the filtered total by the filtered count.
+        {{"How many orders did Acme place?", "so how heavy is that per order?"},
+         grouped_number(all.with("customer", "Acme").sum("weight_kg") / static_cast<double>(all.with("customer", "Acme").rows.size()))},
+        // Naming the records again with a condition already held means all of them again.
+        {{"How many orders does Globex have?", "how many of them were completed?", "and the total amount of Globex's orders?"},
+         grouped_number(all.with("customer", "Globex").sum("amount"))},
+    };
+    for (const Case& c : cases) {
+        std::vector<AnalystAnswer> answers = conversation(c.questions);
+        const AnalystAnswer& last = answers.back();
+        EXPECT_TRUE(last.query.is_object()) << c.questions.back() << "\n" << last.markdown;
+        EXPECT_NE(last.markdown.find(c.expected), std::string::npos) << c.questions.back() << "\n" << last.markdown;
+    }
+}
+
+TEST(AnalystShapesTest, FromAndToPickTheColumnsWhereAMovementStartsAndEnds) {
+    OrganisationRecords records{{source_of("shipments", {"shipment_id", "origin", "destination", "weight_kg"},
+                                           {{"S1", "Lyon", "Porto", "10"}, {"S2", "Porto", "Lyon", "20"}, {"S3", "Lyon", "Porto", "5"}, {"S4", "Lyon", "Gent", "7"}})}};
+    struct Case {
+        std::string question, expected;
+    } cases[] = {
+        {"How many shipments went from Lyon to Porto?", "**2 shipments**"},
+        {"How many shipments went from Porto to Lyon?", "**1 shipment**"},
+        {"Total weight of shipments to Lyon", "**20**"},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, records);
+        EXPECT_NE(answer.markdown.find(c.expected), std::string::npos) << c.question << "\n" << answer.markdown;
+    }
+    // Without a direction the shared value is asked back.
+    EXPECT_TRUE(ask("How many shipments with Lyon?", nullptr, records).interaction.is_object());
+}
+
+TEST(AnalystShapesTest, AQuestionNamingNoDatasetThatSeveralFitIsAskedBack) {
+    OrganisationRecords records = orders();
+    records.sources.push_back(source_of("accounts", {"account_id", "client", "plan"}, {{"A1", "Hooli", "Pro"}, {"A2", "Acme", "Basic"}}));
+    struct Case {
+        std::string question;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"How many rows are there?", {"How many rows are there in sales_orders", "How many rows are there in accounts"}},
+        {"How many customers do we have?", {"How many customers do we have in sales_orders", "How many customers do we have in accounts"}},
+    };
+    for (const Case& c : cases) {
+        AnalystAnswer answer = ask(c.question, nullptr, records);
+        ASSERT_TRUE(answer.interaction.is_object()) << c.question << "\n" << answer.markdown;
+        EXPECT_TRUE(answer.query.is_null()) << c.question;
+        EXPECT_EQ(answer.interaction["options"], nlohmann::json(c.options)) << c.question;
+        for (const std::string& option : c.options) EXPECT_TRUE(ask(option, nullptr, records).query.is_object()) << option;
+    }
+    // In a conversation about one of them, that one answers.
+    AnalystAnswer rows = ask("How many rows are there?", nullptr, records, "accounts");
+    EXPECT_NE(rows.markdown.find("**2 accounts**"), std::string::npos) << rows.markdown;
+    // With one dataset there is nothing to choose.
+    EXPECT_TRUE(ask("How many rows are there?").query.is_object());
+}
+
+}  // namespace halvex::test

@@ -1,5 +1,6 @@
 #include "agent/understanding/period_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -75,12 +76,24 @@ void take_year(const QuestionText& text, std::size_t after, Point& point) {
     }
 }
 
-// Month, quarter or half named without a year: its latest occurrence that has begun by now.
-void infer_year(Point& point, std::int64_t now_ms) {
+// Month, quarter or half named without a year: the occurrence nearest to the anchor's period (the
+// anchor's own year on a tie), else the latest one that has begun by the data's last date or now.
+void infer_year(Point& point, std::int64_t now_ms, const YearAnchor& anchor) {
     if (point.has_year || !point.make) return;
-    int year = civil_from_ms(now_ms).year;
+    if (anchor.near_ms) {
+        int year = civil_from_ms(*anchor.near_ms).year;
+        std::int64_t best_distance = 0;
+        for (int candidate : {year, year - 1, year + 1}) {
+            DatePeriod span = point.make(candidate);
+            std::int64_t distance = span.start_ms > *anchor.near_ms ? span.start_ms - *anchor.near_ms : *anchor.near_ms - span.start_ms;
+            if (candidate == year || distance < best_distance) point.span = span, best_distance = distance;
+        }
+        return;
+    }
+    std::int64_t by = anchor.latest_ms ? std::min(*anchor.latest_ms, now_ms) : now_ms;
+    int year = civil_from_ms(by).year;
     point.span = point.make(year);
-    if (point.span.start_ms > now_ms) point.span = point.make(year - 1);
+    if (point.span.start_ms > by) point.span = point.make(year - 1);
 }
 
 std::optional<Point> calendar_point(const QuestionText& text, std::size_t at) {
@@ -195,8 +208,8 @@ std::optional<Point> point_at(const QuestionText& text, std::size_t at, std::int
 }
 
 // Joins two points into one span from the start of the first to the end of the second.
-DatePeriod joined(Point from, Point to, std::int64_t now_ms) {
-    infer_year(to, now_ms);
+DatePeriod joined(Point from, Point to, std::int64_t now_ms, const YearAnchor& anchor) {
+    infer_year(to, now_ms, anchor);
     if (!from.has_year && from.make) {
         int year = civil_from_ms(to.span.start_ms).year;
         from.span = from.make(year);
@@ -221,7 +234,23 @@ DatePeriod joined(Point from, Point to, std::int64_t now_ms) {
 
 }  // namespace
 
-std::vector<NamedPeriod> find_periods(QuestionText& text, std::int64_t now_ms) {
+YearAnchor year_anchor(const DatasetSource& source, const std::optional<DatePeriod>& kept) {
+    YearAnchor anchor;
+    if (kept && kept->end_ms - kept->start_ms <= 366 * day) {
+        anchor.near_ms = kept->start_ms;
+        return anchor;
+    }
+    for (std::size_t column = 0; column < source.column_kinds.size(); ++column) {
+        if (source.column_kinds[column] != DatasetValue::Kind::date) continue;
+        for (const auto& row : source.rows) {
+            const DatasetValue& value = row[column];
+            if (value.kind == DatasetValue::Kind::date && (!anchor.latest_ms || value.date_ms > *anchor.latest_ms)) anchor.latest_ms = value.date_ms;
+        }
+    }
+    return anchor;
+}
+
+std::vector<NamedPeriod> find_periods(QuestionText& text, std::int64_t now_ms, const YearAnchor& anchor) {
     std::vector<NamedPeriod> found;
     Civil today = civil_from_ms(now_ms);
     std::int64_t end_of_today = utc_day_start_ms(today.year, today.month, today.day + 1);
@@ -240,11 +269,11 @@ std::vector<NamedPeriod> find_periods(QuestionText& text, std::int64_t now_ms) {
             std::size_t second_at = link + 1 + (text.word(link + 1) == "the" ? 1 : 0);
             std::optional<Point> second = joins ? point_at(text, second_at, now_ms) : std::nullopt;
             if (second) {
-                found.push_back({joined(*first, *second, now_ms), at});
+                found.push_back({joined(*first, *second, now_ms, anchor), at});
                 text.use(at, second_at + second->length - at);
                 continue;
             }
-            infer_year(*first, now_ms);
+            infer_year(*first, now_ms, anchor);
             DatePeriod period = first->span;
             if (w == "from") {
                 DatePeriod open = period;
@@ -262,7 +291,7 @@ std::vector<NamedPeriod> find_periods(QuestionText& text, std::int64_t now_ms) {
         if (w == "since" || w == "after" || w == "before" || w == "until") {
             auto point = point_at(text, at + 1, now_ms);
             if (!point) continue;
-            infer_year(*point, now_ms);
+            infer_year(*point, now_ms, anchor);
             DatePeriod period;
             if (w == "before" || w == "until") {
                 period.start_ms = utc_day_start_ms(1900, 1, 1);

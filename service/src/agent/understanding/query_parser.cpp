@@ -99,14 +99,17 @@ public:
         read_grouping();
         read_measure();
         read_filters();
+        return_to_restated_records();
         read_bare_measure();
         read_units();
         read_source_words();
+        read_same_again();
         settle_shapes();
         settle_dates();
         if (!ask && problem.empty()) check_leftovers(result);
         result.clarification = ask;
         result.problem = problem;
+        result.names_a_measure = names_a_measure();
         if (!ask && problem.empty() && result.unused_words.empty()) result.query = q;
         return result;
     }
@@ -119,6 +122,7 @@ private:
     AnalystQuery q;
     bool measure_named = false;
     std::size_t kept_filters = 0;  // the first filters of `q` came from the query a follow-up changes
+    bool restated = false;         // a follow-up named again a condition the kept query holds
     std::optional<Clarification> ask;
     std::string problem;
     std::vector<std::size_t> named_dates;  // date columns the question names
@@ -152,10 +156,23 @@ private:
     void add_filter(QueryFilter filter) {
         for (std::size_t i = kept_filters; i-- > 0;) {
             if (q.filters[i].column != filter.column) continue;
+            restated = restated || (q.filters[i].op == filter.op && q.filters[i].values == filter.values && q.filters[i].numbers == filter.numbers);
             q.filters.erase(q.filters.begin() + static_cast<std::ptrdiff_t>(i));
             --kept_filters;
         }
         q.filters.push_back(std::move(filter));
+    }
+
+    // "and the average for Chen's tickets?" after "how many of them are urgent?": a follow-up that names
+    // the records again with a condition the conversation already holds means all of those records, so
+    // the conditions added to them since are left out.
+    void return_to_restated_records() {
+        if (!follow_up || !restated) return;
+        bool names_records = false;
+        for (std::size_t at = 0; at < t.size(); ++at) names_records = names_records || t.word(at) == v.noun();
+        if (!names_records) return;
+        q.filters.erase(q.filters.begin(), q.filters.begin() + static_cast<std::ptrdiff_t>(kept_filters));
+        kept_filters = 0;
     }
 
     // "the same month last year", "a year ago", "year over year", "year-on-year", "yoy".
@@ -184,7 +201,7 @@ private:
 
     void read_periods() {
         bool year_over_year = read_year_over_year();
-        std::vector<NamedPeriod> periods = find_periods(t, now);
+        std::vector<NamedPeriod> periods = find_periods(t, now, year_anchor(v.source(), follow_up ? q.period : std::nullopt));
         if (year_over_year) {
             q.year_over_year = true;
             q.compare = true;
@@ -214,7 +231,19 @@ private:
         if (periods.size() > 2) problem = "I can compare two periods at a time; please name at most two.";
     }
 
+    // "the change in percent", "percentage change", "by how many percent did it grow": with a change,
+    // a percent says how the change is given, not a share ("percentage of orders" stays a share).
+    void read_percent_of_change() {
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (!is(at, {"percentage", "percent", "%"}) || is(at + 1, {"of"}) || (at > 0 && t.number(at - 1))) continue;
+            t.use(at);
+            if (is(at - 1, {"in", "as"})) t.use(at - 1);
+            else if (is(at - 1, {"a"}) && is(at - 2, {"in", "as"})) t.use(at - 2, 2);
+        }
+    }
+
     void read_why_and_compare() {
+        bool change_named = false;
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t.tokens[at].used) continue;
             const std::string& w = t.word(at);
@@ -226,18 +255,21 @@ private:
                 if (w == "up" && is(at - 1, {"add", "sum", "made", "make", "come", "came", "show", "pick"})) continue;
                 q.expected_direction = drop_words.count(w) ? -1 : 1;
                 q.compare = true;
+                change_named = true;
                 if (is(at - 1, {"go", "gone", "went", "goes"})) t.use(at - 1);
                 t.use(at);
             } else if (w == "compared" || w == "compare" || w == "vs" || w == "versus" || w == "against" || w == "change" ||
                        w == "changed" || w == "growth" || w == "difference") {
                 q.compare = true;
                 t.use(at);
+                if (w != "compared" && w != "compare" && w != "vs" && w != "versus" && w != "against") change_named = true;
                 if (is(at + 1, {"to", "with"})) t.use(at + 1);
                 if (is(at + 1, {"previous", "prior"}) && is(at + 2, {"period", "one"})) t.use(at + 1, 2);
                 if (is(at + 1, {"the"}) && is(at + 2, {"previous", "prior"}) && is(at + 3, {"period", "one"})) t.use(at + 1, 3);
             }
         }
         if (q.explain_change) q.compare = true;
+        if (change_named) read_percent_of_change();
     }
 
     bool take_grain(std::size_t at) {
@@ -546,6 +578,8 @@ private:
                 t.use(at - 1, 2);  // "how many tickets are there in total": closes the measure already named
             } else if (is(at, {"sum"}) || (is(at, {"total"}) && !is(at + 1, {"number"}))) {
                 read_total(at);
+            } else if (is(at, {"how"}) && adjective_measures_one_column(at + 1)) {
+                set_numeric_measure(Measure::sum, at, 1);  // "how far did Amelie drive", "how heavy is the cargo"
             } else if (is(at, {"how"}) && is(at + 1, {"much"})) {
                 t.use(at, 2);
                 if (!measure_named) set_numeric_measure(Measure::sum, at + 2, 0);
@@ -601,6 +635,19 @@ private:
             q.measure_column = best->column;
             t.use(best->at, best->length);
         }
+    }
+
+    // Whether the adjective at `at` describes exactly one numeric column ("far" the distance, "heavy"
+    // the weight), in a question that asks for no average of it.
+    bool adjective_measures_one_column(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || t.tokens[at].used || is_word(at, "much") || is_word(at, "many") ||
+            !lexicon->knows(lower_case(t.tokens[at].raw), PartOfSpeech::adjective))
+            return false;
+        for (const char* averaging : {"average", "mean", "avg", "typical"})
+            if (t.has(averaging)) return false;
+        auto columns = v.columns_at(t, at, Kind::number);
+        return columns.size() == 1 && columns[0].link == WordLink::attribute;
     }
 
     void read_count(std::size_t at, std::size_t length) {
@@ -1070,6 +1117,23 @@ private:
         return false;
     }
 
+    // "from Paris to Brussels": of the columns holding the same value, the one whose name says where a
+    // movement starts (after "from") or ends (after "to"); all of them when that picks none or several.
+    std::vector<Mention> directed(const std::vector<Mention>& values, std::size_t at) const {
+        static const std::set<std::string> starts = {"origin", "source", "start", "departure", "sender", "from"};
+        static const std::set<std::string> ends = {"destination", "target", "end", "arrival", "recipient", "to"};
+        const std::set<std::string>* direction = is_word(at - 1, "from") ? &starts : is_word(at - 1, "to") ? &ends : nullptr;
+        if (!direction || at == 0) return values;
+        std::vector<Mention> picked;
+        for (const Mention& m : values)
+            for (const std::string& word : name_words(v.source().columns[m.column]))
+                if (direction->count(word)) {
+                    picked.push_back(m);
+                    break;
+                }
+        return picked.size() == 1 ? picked : values;
+    }
+
     // Category values: "North", "cancelled", "not refunded", "North or South", "excluding cancelled".
     void read_values() {
         for (std::size_t at = 0; at < t.size() && !ask; ++at) {
@@ -1090,6 +1154,7 @@ private:
                 }
                 if (named.size() == 1) values = named;
             }
+            if (values.size() > 1) values = directed(values, at);
             if (values.size() > 1) {
                 Clarification clarification;
                 clarification.question = "\"" + values[0].value + "\" appears in several columns. Which do you mean?";
@@ -1136,6 +1201,14 @@ private:
         read_contains();
         if (ask || !problem.empty()) return;
         read_values();
+    }
+
+    // "ok, same thing for the south region": the words opening a reply say nothing, and in a follow-up
+    // "the same thing" is the kept query itself.
+    void read_same_again() {
+        t.use(0, opening_words(t));
+        for (std::size_t at = 0; follow_up && at + 1 < t.size(); ++at)
+            if (is_word(at, "same") && is(at + 1, {"thing", "question", "figure"})) t.use(at, 2);
     }
 
     void read_source_words() {
@@ -1246,17 +1319,6 @@ Clarification follow_up_without_base(const QuestionText& text, const ColumnVocab
 
 }  // namespace
 
-bool reads_as_follow_up(const QuestionText& text) {
-    static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also",
-                                                "excluding", "except", "without", "plus"};
-    // "how many of them are urgent?", "their average distance": words pointing back at the last answer
-    if (text.has_any({"them", "those", "these", "their", "they"})) return true;
-    if (text.size() > 1 && text.word(text.size() - 1) == "that") return true;  // "how many people is that?"
-    if (text.size() == 0 || !leads.count(text.word(0))) return false;
-    if (text.word(0) == "what" || text.word(0) == "how") return text.word(1) == "about";
-    return true;
-}
-
 int source_fit(const DatasetSource& source, const QuestionText& text) {
     ColumnVocabulary vocabulary(source);
     int score = 0;
@@ -1293,8 +1355,7 @@ ParsedQuestion parse_question_about(const std::string& question, const DatasetSo
     parsed.base = base;
     // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
     // whole question rather than answer over all records.
-    bool points_back = text.has_any({"them", "those", "these", "their", "they"}) || (text.size() > 1 && text.word(text.size() - 1) == "that");
-    if (!base && reads_as_follow_up(text) && (points_back || !parser.names_a_measure()) && !parsed.clarification) {
+    if (!base && reads_as_follow_up(text) && (points_back(text) || !parser.names_a_measure()) && !parsed.clarification) {
         parsed.query.reset();
         parsed.unused_words.clear();
         parsed.problem.clear();

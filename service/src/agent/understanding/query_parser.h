@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "agent/understanding/analyst_query.h"
+#include "agent/understanding/follow_up_reading.h"
 
 namespace halvex {
 
@@ -25,13 +26,10 @@ struct ParsedQuestion {
     std::vector<std::string> unused_words;
     std::string problem;  // a plain reason the question cannot be answered from this source
     std::optional<AnalystQuery> base;  // the earlier query a follow-up changed; none for a question of its own
+    bool names_a_measure = false;      // the question itself says what to compute (a count, a total, a grouping)
 };
 
 class QuestionText;
-
-// Whether a question reads as a change to the previous one ("what about the South?", "and by region?",
-// "only Footwear") rather than a question of its own.
-bool reads_as_follow_up(const QuestionText& text);
 
 // How much of a source the question names (schema linking): its name, columns and category values,
 // the name counting most; 0 when it names nothing of it.

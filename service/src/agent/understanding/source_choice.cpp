@@ -4,6 +4,7 @@
 #include <map>
 
 #include "agent/understanding/column_vocabulary.h"
+#include "agent/understanding/period_parser.h"
 #include "core/figure_format.h"
 #include "agent/understanding/question_text.h"
 #include "agent/understanding/row_noun.h"
@@ -30,6 +31,54 @@ SourceReading answered_by(ParsedQuestion parsed, const std::string& conversation
     return reading;
 }
 
+// How many of the question's words name something of the source: its records, a column (by its own
+// words or by their meaning, "customers" for a client column as much as for a customer column) or a
+// category value. Datasets that name as many of the question's words fit it equally.
+int words_named(const DatasetSource& source, const QuestionText& text) {
+    ColumnVocabulary vocabulary(source);
+    int named = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (vocabulary.names_source(text.word(at)) || !vocabulary.columns_at(text, at).empty() || !vocabulary.values_at(text, at).empty()) ++named;
+    return named;
+}
+
+// "what's the change in percent?", "why?": read on its own the question names no measure, condition,
+// grouping or period, so it can only be about the conversation's last query.
+bool names_nothing_to_compute(const std::string& question, const DatasetSource& base, std::int64_t now_ms) {
+    ParsedQuestion alone = parse_question_about(question, base, now_ms, std::nullopt);
+    if (alone.names_a_measure || alone.clarification || (alone.query && !alone.query->filters.empty())) return false;
+    QuestionText text(question);
+    return find_periods(text, now_ms).empty();
+}
+
+// Several datasets read the question (or ask about it) equally well: which one is meant is asked back,
+// each option the question naming one of them.
+SourceReading which_dataset(const std::string& question, std::vector<ParsedQuestion> readings) {
+    Clarification which;
+    which.question = "Several datasets can answer that. Which one do you mean?";
+    for (const ParsedQuestion& parsed : readings) which.options.push_back(question_naming(question, parsed.source->name));
+    SourceReading reading;
+    reading.parsed = std::move(readings.front());
+    reading.parsed.query.reset();
+    reading.parsed.clarification.reset();
+    reading.which = which;
+    return reading;
+}
+
+// The one reading among equally fitting datasets, a question back when several read the question
+// (or ask about it, when `with_questions_back`), none when no dataset of them reads it.
+std::optional<SourceReading> among_equals(const std::string& question, const std::vector<const DatasetSource*>& sources, std::int64_t now_ms,
+                                          const std::string& conversation_dataset, bool with_questions_back) {
+    std::vector<ParsedQuestion> readings;
+    for (const DatasetSource* source : sources) {
+        ParsedQuestion parsed = parse_question_about(question, *source, now_ms, std::nullopt);
+        if (parsed.query || (with_questions_back && parsed.clarification)) readings.push_back(std::move(parsed));
+    }
+    if (readings.size() == 1) return answered_by(std::move(readings.front()), conversation_dataset);
+    if (readings.size() > 1) return which_dataset(question, std::move(readings));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string question_naming(const std::string& question, const std::string& dataset) {
@@ -48,9 +97,8 @@ bool question_names_source(const QuestionText& text, const DatasetSource& source
 SourceReading read_against_sources(const std::string& question, const OrganisationRecords& records, std::int64_t now_ms,
                                    const std::optional<AnalystQuery>& previous, const std::string& conversation_dataset) {
     QuestionText text(question);
-    if (previous && reads_as_follow_up(text))
-        if (const DatasetSource* base = source_named(records, previous->dataset))
-            return answered_by(parse_question_about(question, *base, now_ms, previous), conversation_dataset);
+    const DatasetSource* base = previous ? source_named(records, previous->dataset) : nullptr;
+    if (base && reads_as_follow_up(text)) return answered_by(parse_question_about(question, *base, now_ms, previous), conversation_dataset);
 
     std::vector<const DatasetSource*> candidates, named;
     for (const DatasetSource& source : records.sources) {
@@ -62,6 +110,13 @@ SourceReading read_against_sources(const std::string& question, const Organisati
     if (named.size() == 1) return answered_by(parse_question_about(question, *named.front(), now_ms, std::nullopt), conversation_dataset);
     if (!named.empty()) candidates = named;
 
+    if (base && named.empty() && names_nothing_to_compute(question, *base, now_ms)) {
+        ParsedQuestion follow_up = parse_question_about(question, *base, now_ms, previous);
+        if (follow_up.query) return answered_by(std::move(follow_up), conversation_dataset);
+    }
+    std::map<int, std::vector<const DatasetSource*>, std::greater<>> by_fit;
+    for (const DatasetSource* source : candidates) by_fit[words_named(*source, text)].push_back(source);
+
     const DatasetSource* current = source_named(records, conversation_dataset);
     std::optional<ParsedQuestion> on_current;
     if (current && std::find(candidates.begin(), candidates.end(), current) != candidates.end()) {
@@ -69,28 +124,13 @@ SourceReading read_against_sources(const std::string& question, const Organisati
         if (on_current->query) return answered_by(std::move(*on_current), conversation_dataset);
     }
 
-    // The others, best fitting first; the first level of fit at which a dataset reads the question wins.
-    std::map<int, std::vector<const DatasetSource*>, std::greater<>> by_fit;
-    for (const DatasetSource* source : candidates)
-        if (source != current) by_fit[source_fit(*source, text)].push_back(source);
-    for (const auto& [fit, sources] : by_fit) {
-        if (fit == 0) break;
-        std::vector<ParsedQuestion> readings;
-        for (const DatasetSource* source : sources) {
-            ParsedQuestion parsed = parse_question_about(question, *source, now_ms, std::nullopt);
-            if (parsed.query) readings.push_back(std::move(parsed));
-        }
-        if (readings.size() == 1) return answered_by(std::move(readings.front()), conversation_dataset);
-        if (readings.size() > 1) {
-            Clarification which;
-            which.question = "Several datasets can answer that. Which one do you mean?";
-            for (const ParsedQuestion& parsed : readings) which.options.push_back(question_naming(question, parsed.source->name));
-            SourceReading reading;
-            reading.parsed = std::move(readings.front());
-            reading.parsed.query.reset();
-            reading.which = which;
-            return reading;
-        }
+    // The others, best fitting first: at the first level of fit at which a dataset reads the question
+    // (or asks about it), one reading answers and several are asked back. A question that names
+    // nothing of any dataset is read alike by all of them, so it is asked back when several compute it.
+    for (auto& [fit, sources] : by_fit) {
+        if (fit == 0 && on_current) break;
+        sources.erase(std::remove(sources.begin(), sources.end(), current), sources.end());
+        if (auto reading = among_equals(question, sources, now_ms, conversation_dataset, fit > 0)) return std::move(*reading);
     }
     // Nothing reads the question: say why against the conversation's dataset, else the best fitting one.
     if (on_current) return answered_by(std::move(*on_current), conversation_dataset);

@@ -16,11 +16,13 @@ struct SourceReading {
 };
 
 // Chooses the dataset for a question, keeping to one dataset per conversation:
-// - a follow-up builds on the last query, on its dataset;
+// - a follow-up builds on the last query, on its dataset; so does a question that names nothing of
+//   any dataset and nothing to compute ("what's the change in percent?");
 // - a dataset the question names (its name or its record noun, "orders") answers it;
 // - otherwise the conversation's dataset answers whatever it can answer;
-// - otherwise the datasets the question fits best (schema linking) are tried; one that reads the
-//   question answers it, several that read it equally well are asked back as a choice.
+// - otherwise the datasets that name the most of the question's words (schema linking) are tried; one
+//   that reads the question answers it, several that read it (or ask about it) are asked back as a
+//   choice. A question that names nothing of any dataset is asked back when several can compute it.
 // Answering from another dataset than the conversation's is said in `lead`, never done silently.
 SourceReading read_against_sources(const std::string& question, const OrganisationRecords& records, std::int64_t now_ms,
                                    const std::optional<AnalystQuery>& previous, const std::string& conversation_dataset);
