@@ -25,6 +25,7 @@ struct ParsedQuestion {
     std::vector<std::string> unused_words;
     std::string problem;  // a plain reason the question cannot be answered from this source
     std::optional<AnalystQuery> base;  // the earlier query a follow-up changed; none for a question of its own
+    std::string learned_note;  // which of the organisation's learned words the reading used; empty when none
 };
 
 class QuestionText;
