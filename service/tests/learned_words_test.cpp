@@ -100,7 +100,9 @@ TEST_F(LearnedWordStoreTest, BoundsAreRefusedWithAClearErrorAndMalformedEntriesA
     for (const Case& c : cases) {
         Status kept = store.learn("org1", c.word);
         EXPECT_EQ(kept.ok(), std::string(c.error).empty()) << c.word.word;
-        if (!kept.ok()) EXPECT_TRUE(has(kept.error().message, c.error)) << kept.error().message;
+        if (!kept.ok()) {
+            EXPECT_TRUE(has(kept.error().message, c.error)) << kept.error().message;
+        }
     }
     ASSERT_EQ(store.list("org1").size(), 1u);
     EXPECT_EQ(store.list("org1")[0].word, "spend");

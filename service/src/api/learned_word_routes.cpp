@@ -1,5 +1,5 @@
 #include "agent/chat/word_learning.h"
-#include "agent/understanding/column_vocabulary.h"
+#include "agent/understanding/learned_words.h"
 #include "api/api_auth.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
@@ -13,7 +13,7 @@ namespace {
 
 nlohmann::json listed_word(const LearnedWord& word) {
     nlohmann::json listed = learned_word_json(word);
-    listed["meaning"] = readable_column(word.column) + (word.value.empty() ? "" : " " + word.value);
+    listed["meaning"] = learned_meaning(word.column, word.value);
     listed["learnedAt"] = iso8601(word.learned_at);
     return listed;
 }

@@ -8,7 +8,7 @@ import { LearnedWordsBlock } from './LearnedWordsBlock'
 import type { Banner } from './settings-rules'
 
 const spend = { word: 'spend', dataset: 'shipments', column: 'shipping_cost', value: '', meaning: 'shipping cost', learnedAt: '2026-12-01T10:00:00.000Z' }
-const nrth = { word: 'nrth', dataset: 'shipments', column: 'region', value: 'North', meaning: 'region North', learnedAt: '2026-12-02T10:00:00.000Z' }
+const nrth = { word: 'nrth', dataset: 'shipments', column: 'region', value: 'North', meaning: 'North (region)', learnedAt: '2026-12-02T10:00:00.000Z' }
 
 /** The fake service's learned words, changed by DELETE calls as the service changes them. */
 function serveLearnedWords(words: unknown[]) {
@@ -44,7 +44,7 @@ describe('learned words in Settings', () => {
     const rows = within(list).getAllByRole('listitem')
     expect(rows).toHaveLength(2)
     expect(rows[0]).toHaveTextContent('“spend” means shipping cost in shipments')
-    expect(rows[1]).toHaveTextContent('“nrth” means region North in shipments')
+    expect(rows[1]).toHaveTextContent('“nrth” means North (region) in shipments')
 
     fireEvent.click(screen.getByRole('button', { name: 'Remove “spend” in shipments' }))
     await waitFor(() => expect(within(list).getAllByRole('listitem')).toHaveLength(1))

@@ -1,6 +1,5 @@
 #include "agent/chat/word_learning.h"
 
-#include "agent/understanding/column_vocabulary.h"
 #include "agent/understanding/learned_words.h"
 #include "audit/service_action.h"
 #include "core/utf8_cut.h"
@@ -8,8 +7,8 @@
 namespace halvex {
 
 std::string learned_word_summary(const LearnedWord& word) {
-    std::string meaning = readable_column(word.column) + (word.value.empty() ? "" : " " + word.value);
-    return "\u201c" + cut_utf8(word.word, 2 * max_learned_word_characters) + "\u201d as " + meaning + " in " + word.dataset;
+    return "\u201c" + cut_utf8(word.word, 2 * max_learned_word_characters) + "\u201d as " + learned_meaning(word.column, word.value) +
+           " in " + word.dataset;
 }
 
 void learn_from_choice(const ChosenOption& chosen, const OrganisationRecords& records, const WordLearner& learner) {

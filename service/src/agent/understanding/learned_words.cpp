@@ -39,11 +39,6 @@ std::string replacement(const Meaning& meaning, const DatasetSource& source, con
     return meaning.value;
 }
 
-std::string meaning_words(const Meaning& meaning, const DatasetSource& source) {
-    std::string column = readable_column(source.columns[meaning.column]);
-    return meaning.value.empty() ? column : meaning.value + " (" + column + ")";
-}
-
 // Whether the words at [at, at + length) are part of a longer column or value name the question spells
 // out: that name wins over a learned word, as a longer name wins over a shorter one.
 bool inside_longer_name(const QuestionText& text, std::size_t at, std::size_t length, const ColumnVocabulary& vocabulary) {
@@ -77,6 +72,10 @@ private:
 
 }  // namespace
 
+std::string learned_meaning(const std::string& column, const std::string& value) {
+    return value.empty() ? readable_column(column) : value + " (" + readable_column(column) + ")";
+}
+
 void attach_learned_words(OrganisationRecords& records, const std::vector<LearnedWord>& words) {
     for (DatasetSource& source : records.sources)
         for (const LearnedWord& word : words)
@@ -106,7 +105,7 @@ LearnedReading read_learned_words(const std::string& question, const DatasetSour
             from = *at + std::max<std::size_t>(1, name_words(instead).size());
             used = true;
         }
-        if (used) read.push_back("\u201c" + word.word + "\u201d read as " + meaning_words(*meaning, source));
+        if (used) read.push_back("\u201c" + word.word + "\u201d read as " + learned_meaning(source.columns[meaning->column], meaning->value));
     }
     if (read.empty()) return reading;
     std::string list;

@@ -10,6 +10,9 @@
 
 namespace halvex {
 
+// What a learned word means, in words: "shipping cost", or "North (region)" for a value.
+std::string learned_meaning(const std::string& column, const std::string& value);
+
 // Hands each source the organisation's words learned for it (by dataset name).
 void attach_learned_words(OrganisationRecords& records, const std::vector<LearnedWord>& words);
 
