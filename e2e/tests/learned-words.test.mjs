@@ -19,7 +19,7 @@ test('a picked choice teaches the analyst a word, the next question says so, and
   const pick = page.getByRole('button', { name: 'How many orders from North', exact: true })
   await pick.waitFor()
   await pick.click()
-  await answers().getByText('in sales_orders', { exact: false }).last().waitFor()
+  await answers().getByText('Orders with region North', { exact: false }).first().waitFor()
 
   await ask('How many orders from nrth?')
   await answers().getByText(LEARNED_NOTE, { exact: false }).waitFor()
