@@ -9,6 +9,8 @@ class KeptDatasets;
 
 // The REST API under /api, one registration per area.
 void register_settings_routes(Router& router, const ServiceContext& context);
+// The organisation's learned words: listed and removed.
+void register_learned_word_routes(Router& router, const ServiceContext& context);
 void register_usage_routes(Router& router, const ServiceContext& context);
 void register_audit_routes(Router& router, const ServiceContext& context);
 void register_onboarding_routes(Router& router, const ServiceContext& context);

@@ -17,6 +17,8 @@
 #include "core/json_body.h"
 #include "crypto/base64.h"
 #include "datasets/organisation_records.h"
+#include "agent/chat/word_learning.h"
+#include "agent/understanding/learned_words.h"
 #include "usage/organisation_usage.h"
 #include "usage/usage_summary.h"
 
@@ -86,6 +88,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets&
             if (organisation_id.empty()) return OrganisationRecords{};
             OrganisationRecords records = read_organisation_records(context.documents, context.settings, user_id, organisation_id);
             load_kept_rows(records, kept, organisation_id);
+            attach_learned_words(records, LearnedWordStore(context.settings).list(organisation_id));
             return records;
         },
         [&context, caller, organisation_id] { return organisation_setting(context, caller, organisation_id, "workspace_context"); },
@@ -156,7 +159,11 @@ void ask(const ServiceContext& context, const KeptDatasets& kept, const ApiCalle
 
     AnalystWorkspace workspace = workspace_of(context, kept, caller, turn.organisation_id);
     response.set_stream(200, "text/event-stream", [&context, turn = std::move(turn), workspace = std::move(workspace)](BodyWriter& writer) {
-        stream_chat_turn(turn, workspace, {context.conversations, context.usage, context.last_queries}, AgentPace{}, writer);
+        auto learn = [&context, &turn, &workspace](const ChosenOption& chosen) {
+            LearnedWordStore store(context.settings);
+            learn_from_choice(chosen, workspace.records(), {store, context.audit, turn.user_id, turn.organisation_id});
+        };
+        stream_chat_turn(turn, workspace, {context.conversations, context.usage, context.last_queries, learn}, AgentPace{}, writer);
     });
     response.add_header("Cache-Control", "no-cache");
     response.add_header("X-Accel-Buffering", "no");

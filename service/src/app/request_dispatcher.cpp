@@ -34,6 +34,7 @@ RequestDispatcher::RequestDispatcher(const ServiceContext& context, DatasetStore
     register_account_routes(m_router, context);
     register_document_routes(m_router, context);
     register_settings_routes(m_router, context);
+    register_learned_word_routes(m_router, context);
     register_usage_routes(m_router, context);
     register_audit_routes(m_router, context);
     register_onboarding_routes(m_router, context);

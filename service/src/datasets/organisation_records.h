@@ -6,6 +6,7 @@
 
 #include "datasets/dataset_value.h"
 #include "documents/document_store.h"
+#include "settings/learned_word.h"
 #include "settings/settings_store.h"
 
 namespace halvex {
@@ -25,6 +26,7 @@ struct DatasetSource {
     std::size_t total_rows = 0;    // rows the source holds, counting those beyond the stored ones
     bool truncated = false;        // a summary document says only part of the rows were stored
     std::string last_synced_at;    // the newest record's synced_at
+    std::vector<LearnedWord> learned_words;  // the organisation's own words for this source's columns and values
 
     // The index of the column with this name, or columns.size() when there is none.
     std::size_t column_index(const std::string& column) const;

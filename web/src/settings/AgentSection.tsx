@@ -3,6 +3,7 @@ import { setSetting } from '../core/api'
 import { Button } from '../ui/Button'
 import { Spinner } from '../ui/Spinner'
 import { Switch } from '../ui/Switch'
+import { LearnedWordsBlock } from './LearnedWordsBlock'
 import { ModelPlannerBlock } from './ModelPlannerBlock'
 import type { AnalystModelStatus } from './model-status'
 import { SettingsSection } from './SettingsSection'
@@ -89,6 +90,7 @@ export function AgentSection({ userId, organisationId, preferences, maxIteration
         Save agent settings
       </Button>
       {!organisationId && <p className={HINT}>Workspace-scoped settings (steps, AI Feed, keeping everything on this machine) require a linked workspace.</p>}
+      <LearnedWordsBlock organisationId={organisationId} onBanner={onBanner} />
     </SettingsSection>
   )
 }

@@ -211,7 +211,8 @@ AnalystAnswer from_records(Turn& turn) {
         if (parsed.source && !reading.which) answer.dataset = parsed.source->name;
         if (!parsed.query) return;
         std::string lead = parsed.base ? follow_up_change(*parsed.base, *parsed.query, *parsed.source) : "";
-        if (!reading.lead.empty()) lead = reading.lead + (lead.empty() ? "" : " " + lead);
+        for (const std::string& before : {parsed.learned_note, reading.lead})
+            if (!before.empty()) lead = before + (lead.empty() ? "" : " " + lead);
         table = std::make_unique<DatasetTable>(*parsed.source);
         if (!parsed.query->explain_change) answer = answer_query(*parsed.query, *parsed.source, *table, lead);
         answer.dataset = parsed.source->name;

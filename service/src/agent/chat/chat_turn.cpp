@@ -138,6 +138,15 @@ nlohmann::json sources_of(const AnalystAnswer& answer) {
     return sources;
 }
 
+// Learning a word is a side matter of the turn: a failure is logged, never the answer's failure.
+void learn_quietly(const std::function<void(const ChosenOption&)>& learn, const ChosenOption& chosen) {
+    try {
+        learn(chosen);
+    } catch (const std::exception& failure) {
+        write_log_line(std::string("could not learn from a choice: ") + failure.what());
+    }
+}
+
 // Runs the analyst and streams its answer; false when the client went away first.
 bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRecords records, const AgentPace& pace,
                  std::int64_t started_ms, EventStream& events, ExchangeRecorder& recorder) {
@@ -145,7 +154,9 @@ bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRe
     if (!events.send("conversation.started", {{"conversationId", recorder.conversation_id()}})) return false;
     if (turn.agent_mode && !events.send("plan.created", {{"tools", analyst_tools()}, {"maxIterations", turn.max_iterations}})) return false;
     StreamObserver observer(events, pace);
-    ConversationFocus focus = focus_of(turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json(), turn.context);
+    nlohmann::json kept = turn.conversation ? records.last_queries.last(turn.conversation->id) : nlohmann::json();
+    ConversationFocus focus = focus_of(kept, turn.context);
+    if (auto chosen = chosen_option(kept, turn.question); chosen && records.learn_choice) learn_quietly(records.learn_choice, *chosen);
     AnalystRequest request{turn.question, started_ms, turn.agent_mode, turn.max_iterations, turn.context, focus.last_query, focus.dataset, turn.files};
     std::optional<AnalystAnswer> answer = run_analyst(request, workspace, observer);
     if (answer) bound_answer(*answer, answer_bounds_for(turn));
@@ -153,7 +164,7 @@ bool answer_turn(const ChatTurn& turn, const AnalystWorkspace& workspace, TurnRe
     if (!answer->interaction.is_null() && !events.send("interaction.required", answer->interaction)) return false;
     nlohmann::json sources = sources_of(*answer);
     nlohmann::json usage = recorder.finish("complete", sources, stored_result(*answer));
-    records.last_queries.keep(recorder.conversation_id(), focus_after(*answer, focus));
+    records.last_queries.keep(recorder.conversation_id(), with_offered_choice(focus_after(*answer, focus), turn.question, *answer));
     events.send("complete", {{"conversationId", recorder.conversation_id()},
                              {"sources", sources},
                              {"usage", usage},

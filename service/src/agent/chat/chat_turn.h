@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "agent/chat/analyst.h"
 #include "agent/chat/last_query_store.h"
+#include "agent/chat/offered_choice.h"
 #include "conversations/conversation_store.h"
 #include "http/http_message.h"
 #include "usage/usage_store.h"
@@ -49,6 +51,8 @@ struct TurnRecords {
     ConversationStore& conversations;
     UsageStore& usage;
     LastQueryStore& last_queries;
+    // Learns from a question that picks one of the choices the conversation's last answer offered; may be empty.
+    std::function<void(const ChosenOption&)> learn_choice = {};
 };
 
 // Streams one answer as events: "thinking"; "conversation.started" with the conversation id; in
@@ -59,7 +63,8 @@ struct TurnRecords {
 // their bounds (AnswerBounds, and the turn's token share), so the tokens counted are those of the
 // bounded answer. A continued conversation's last query is handed to the analyst for follow-ups, and
 // the answer's query is kept as the new last one (an answer without one keeps only the conversation's
-// dataset, so that nothing follows up on it). Failures end with an "error" event.
+// dataset, so that nothing follows up on it). An answer that offers choices about a dataset keeps them
+// too: a next question that picks one is handed to `learn_choice`. Failures end with an "error" event.
 // The exchange is stored from the start and the answer text as it goes out: when the client goes
 // away the work stops, and the question, the text streamed so far and its tokens are kept as an
 // "interrupted" exchange.

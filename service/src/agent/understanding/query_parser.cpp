@@ -7,6 +7,7 @@
 #include <set>
 
 #include "agent/understanding/column_vocabulary.h"
+#include "agent/understanding/learned_words.h"
 #include "agent/understanding/lexicon.h"
 #include "agent/understanding/period_parser.h"
 #include "agent/understanding/question_words.h"
@@ -1321,7 +1322,7 @@ Clarification follow_up_without_base(const QuestionText& text, const ColumnVocab
 
 int source_fit(const DatasetSource& source, const QuestionText& text) {
     ColumnVocabulary vocabulary(source);
-    int score = 0;
+    int score = 2 * learned_word_count(text, source);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (vocabulary.names_source(text.word(at))) score += 4;
         // A column named by its own words counts more than one named by a word's meaning.
@@ -1346,13 +1347,16 @@ const DatasetSource* choose_source(const OrganisationRecords& records, const Que
     return best;
 }
 
-ParsedQuestion parse_question_about(const std::string& question, const DatasetSource& source, std::int64_t now_ms,
+ParsedQuestion parse_question_about(const std::string& asked, const DatasetSource& source, std::int64_t now_ms,
                                     const std::optional<AnalystQuery>& base) {
+    LearnedReading learned = read_learned_words(asked, source);
+    const std::string& question = learned.question;
     QuestionText text(question);
     ColumnVocabulary vocabulary(source);
     Parser parser(text, vocabulary, now_ms, base);
     ParsedQuestion parsed = parser.run();
     parsed.base = base;
+    parsed.learned_note = learned.note;
     // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
     // whole question rather than answer over all records.
     if (!base && reads_as_follow_up(text) && (points_back(text) || !parser.names_a_measure()) && !parsed.clarification) {

@@ -27,6 +27,7 @@ struct ParsedQuestion {
     std::string problem;  // a plain reason the question cannot be answered from this source
     std::optional<AnalystQuery> base;  // the earlier query a follow-up changed; none for a question of its own
     bool names_a_measure = false;      // the question itself says what to compute (a count, a total, a grouping)
+    std::string learned_note;  // which of the organisation's learned words the reading used; empty when none
 };
 
 class QuestionText;
