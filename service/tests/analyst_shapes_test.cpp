@@ -384,7 +384,7 @@ TEST(AnalystShapesTest, UnitsConvertAndNameTheColumnsMeasuredInThem) {
         {"fuel cost per tonne of cargo", {text(trip_total("fuel_cost_eur") / trip_total("cargo_weight_kg") * 1000)}},
         {"average fuel consumption in litres per 100 km", {text(trip_total("fuel_litres") / trip_total("distance_km") * 100)}},
         {"What's our average speed in km/h?", {text(trip_total("distance_km") / trip_total("duration_minutes") * 60)}},
-        {"what is the range of distance", {"**50 to 400**"}},
+        {"what is the distance range", {"**50 to 400**"}},
     };
     for (const Case& c : cases) {
         AnalystAnswer answer = ask(c.question, nullptr, trips());

@@ -185,7 +185,8 @@ protected:
 
     std::vector<nlohmann::json> audit_entries(const std::string& action) {
         std::vector<nlohmann::json> found;
-        for (const auto& entry : client.api("GET", "/agent/audit?limit=100", member.jwt).body["data"])
+        Reply listed = client.api("GET", "/agent/audit?limit=100", member.jwt);  // held here: a loop over a temporary reply's member would read freed memory
+        for (const auto& entry : listed.body["data"])
             if (entry["action"] == action) found.push_back(entry);
         return found;
     }

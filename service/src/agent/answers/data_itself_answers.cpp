@@ -152,6 +152,17 @@ const DatasetSource* source_named(const OrganisationRecords& records, const std:
     return nullptr;
 }
 
+// "the distance range" asks for the lowest and highest distance, not for the period the data covers.
+bool asks_range_of_a_number(const Words& w, const DatasetSource& source) {
+    if (!w.has("range")) return false;
+    for (std::size_t column = 0; column < source.columns.size(); ++column) {
+        if (source.column_kinds[column] != Kind::number) continue;
+        for (const std::string& word : words_of(source.columns[column]).list)
+            if (word.size() > 2 && w.has(word)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DataItself asks_about_the_data_itself(const Words& w) {
@@ -195,6 +206,7 @@ std::optional<AnalystAnswer> answer_about_the_data_itself(const std::string& que
         for (const DatasetSource* candidate : named.empty() ? candidates : named) which.options.push_back(question_naming(question, candidate->name));
         return clarification_answer(which);
     }
+    if (kind == DataItself::period && asks_range_of_a_number(words_of(question), *source)) return std::nullopt;
     AnalystAnswer answer = kind == DataItself::columns ? columns_answer(*source) : kind == DataItself::what_to_ask ? what_to_ask_answer(*source) : period_answer(*source);
     answer.source_names.push_back(source->name);
     answer.dataset = source->name;

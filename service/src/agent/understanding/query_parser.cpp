@@ -606,7 +606,9 @@ private:
                 named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
-                if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
+                auto own = v.columns_at(t, at, Kind::number);  // "spend" may name a column "spend eur" itself
+                if (own.size() == 1 && own[0].link == WordLink::exact) q.measure_column = own[0].column;
+                else if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
                 if (!follow_up || measure_named) measure_named = true;
                 measure_named = true;
                 t.use(at);
