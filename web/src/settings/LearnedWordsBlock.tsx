@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react'
+import { useEffect, useRef, useState } from 'react'
 import { Button } from '../ui/Button'
 import { loadLearnedWords, removeLearnedWord, type LearnedWord } from './learned-words'
 import { errorText, failure, ok, type Banner } from './settings-rules'
@@ -9,12 +9,18 @@ interface LearnedWordsBlockProps {
   onBanner: (banner: Banner | null) => void
 }
 
+/** One learned word's identity: a word is learned once per dataset. */
+const wordKey = (word: LearnedWord) => `${word.dataset}\n${word.word}`
+
 /** The workspace's words the analyst learned from choices in the chat, each removable. */
 export function LearnedWordsBlock({ organisationId, onBanner }: LearnedWordsBlockProps) {
   const [words, setWords] = useState<LearnedWord[] | null>(null)
   const [removing, setRemoving] = useState<string | null>(null)
+  // The organisation the list shows now: a removal that ends after a switch must not edit the new list.
+  const shownOrganisation = useRef(organisationId)
 
   useEffect(() => {
+    shownOrganisation.current = organisationId
     if (!organisationId) return
     let current = true
     loadLearnedWords(organisationId)
@@ -31,11 +37,12 @@ export function LearnedWordsBlock({ organisationId, onBanner }: LearnedWordsBloc
 
   const remove = async (word: LearnedWord) => {
     if (!organisationId) return
-    const key = `${word.dataset}\n${word.word}`
+    const key = wordKey(word)
     setRemoving(key)
     try {
       await removeLearnedWord(organisationId, word)
-      setWords((current) => (current ?? []).filter((kept) => `${kept.dataset}\n${kept.word}` !== key))
+      if (shownOrganisation.current !== organisationId) return
+      setWords((current) => (current ?? []).filter((kept) => wordKey(kept) !== key))
       onBanner(ok(`The analyst no longer reads “${word.word}” as ${word.meaning}.`))
     } catch (error) {
       onBanner(failure(errorText(error, 'Could not remove the learned word')))
@@ -55,7 +62,7 @@ export function LearnedWordsBlock({ organisationId, onBanner }: LearnedWordsBloc
       ) : (
         <ul aria-label="Learned words" className="divide-y divide-border">
           {words.map((word) => (
-            <li key={`${word.dataset}\n${word.word}`} className="flex items-center justify-between gap-3 py-2">
+            <li key={wordKey(word)} className="flex items-center justify-between gap-3 py-2">
               <div className="min-w-0 text-sm">
                 <span className="font-medium">“{word.word}”</span> means <span className="font-medium">{word.meaning}</span>
                 <span className="text-muted-foreground"> in {word.dataset}</span>
