@@ -19,12 +19,10 @@ void learn_from_choice(const ChosenOption& chosen, const OrganisationRecords& re
         if (!word) return;
         word->word = normalised_word(word->word);
         Status kept = learner.store.learn(learner.organisation_id, *word);
-        if (kept)
-            record_service_action(learner.audit, learner.user_id, learner.organisation_id, "settings.learned_word", learned_words_setting,
-                                  "Learned " + learned_word_summary(*word) + " from a choice in the chat.");
-        else
-            record_service_action(learner.audit, learner.user_id, learner.organisation_id, "settings.learned_word", learned_words_setting,
-                                  "Did not learn " + learned_word_summary(*word) + ": " + kept.error().message, "failed");
+        std::string summary = kept ? "Learned " + learned_word_summary(*word) + " from a choice in the chat."
+                                   : "Did not learn " + learned_word_summary(*word) + ": " + kept.error().message;
+        record_service_action(learner.audit, learner.user_id, learner.organisation_id, "settings.learned_word", learned_words_setting, summary,
+                              kept ? "completed" : "failed");
         return;
     }
 }
