@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "settings/settings_store.h"
 
 namespace halvex {
+
+struct KeptTable;
 
 // One data source of the organisation: the stored records of one integration endpoint or one
 // imported file, as typed rows.
@@ -25,6 +28,14 @@ struct DatasetSource {
     std::size_t total_rows = 0;    // rows the source holds, counting those beyond the stored ones
     bool truncated = false;        // a summary document says only part of the rows were stored
     std::string last_synced_at;    // the newest record's synced_at
+    // Set when every row is kept in a table of the service's database: questions run on that table in
+    // place, and `rows` holds the rows they are read with (every row of a small file, else a sample).
+    std::shared_ptr<const KeptTable> kept;
+
+    // The rows figures are computed over: every kept row, else the rows held here.
+    std::size_t record_count() const;
+    // Whether figures cover only the stored part of a larger source.
+    bool partial() const { return !kept && (truncated || total_rows > rows.size()); }
 
     // The index of the column with this name, or columns.size() when there is none.
     std::size_t column_index(const std::string& column) const;

@@ -116,7 +116,7 @@ std::string QueryExecutor::tables() const {
     for (const auto& column : {m_query.measure_column, m_query.date_column, m_query.group_column, m_query.within_column})
         if (column) columns.push_back(*column);
     if (m_query.per && m_query.per->column) columns.push_back(*m_query.per->column);
-    return DatasetTable::from(columns);
+    return m_table.from(columns);
 }
 
 std::string QueryExecutor::base_expression() const {
@@ -295,18 +295,23 @@ DateSpan QueryExecutor::date_span(std::size_t column) const {
     std::vector<std::size_t> columns = {column};
     for (const QueryFilter& filter : m_query.filters) columns.push_back(filter.column);
     if (m_query.date_column) columns.push_back(*m_query.date_column);
-    auto row = m_table.select("SELECT MIN(" + v + "), MAX(" + v + "), COUNT(" + v + ") FROM " + DatasetTable::from(columns) + clause.sql +
+    auto row = m_table.select("SELECT MIN(" + v + "), MAX(" + v + "), COUNT(" + v + ") FROM " + m_table.from(columns) + clause.sql +
                                   (clause.sql.empty() ? " WHERE " : " AND ") + "typeof(" + v + ") = 'integer'",
                               clause.parameters)[0];
     return {static_cast<std::int64_t>(sql_number(row[0])), static_cast<std::int64_t>(sql_number(row[1])), static_cast<std::size_t>(sql_number(row[2]))};
 }
 
-std::vector<std::size_t> QueryExecutor::selected_records(Span span) const {
+std::vector<MeasuredRecord> QueryExecutor::measured_records(Span span) const {
     Clause clause = where(span, true);
-    std::vector<std::size_t> rows;
-    for (const auto& row : m_table.select("SELECT row_id FROM " + tables() + clause.sql + " ORDER BY row_id", clause.parameters))
-        rows.push_back(static_cast<std::size_t>(sql_number(row[0])));
-    return rows;
+    std::string value = numeric(*m_query.measure_column);
+    std::vector<MeasuredRecord> records;
+    for (const auto& row : m_table.select("SELECT row_id, " + value + " AS x FROM " + tables() + clause.sql +
+                                              (clause.sql.empty() ? " WHERE " : " AND ") + "x IS NOT NULL ORDER BY row_id",
+                                          clause.parameters))
+        records.push_back({static_cast<std::size_t>(sql_number(row[0])), sql_number(row[1])});
+    return records;
 }
+
+std::vector<std::vector<DatasetValue>> QueryExecutor::records(const std::vector<std::size_t>& row_ids) const { return m_table.records(row_ids); }
 
 }  // namespace halvex
