@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,11 +144,14 @@ double median_ms(std::size_t runs, const std::function<void()>& work) {
 struct Question {
     const char* kind;
     const char* text;
-    const char* sql;
+    std::string sql;
 };
 
 const std::vector<Question> questions = {
     {"count with a filter", "How many refunded orders in the North?", "SELECT COUNT(*) FROM {t} WHERE t3 = 'north' AND t4 = 'refunded'"},
+    {"count in a month", "How many orders last month?",
+     "SELECT COUNT(*) FROM {t} WHERE typeof(v1) = 'integer' AND v1 >= " + std::to_string(utc_day_start_ms(2026, 2, 1)) + " AND v1 < " +
+         std::to_string(utc_day_start_ms(2026, 3, 1))},
     {"total by a category", "Total amount by region",
      "SELECT MIN(o3), TOTAL(CASE WHEN typeof(v6) = 'real' THEN v6 END) FROM {t} GROUP BY t3 ORDER BY 2 DESC"},
     {"top 5", "Top 5 customers by amount",

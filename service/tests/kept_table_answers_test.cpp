@@ -73,19 +73,19 @@ TEST_F(KeptTableAnswersTest, AnswersOverEveryRowOfAFileLargerThanTheOldInMemoryC
 
     struct Case {
         std::string question;
-        std::string figure;
+        std::string figure;  // as the answer prints it in bold
     };
     const Case cases[] = {
-        {"What is the total fee in Clinic visits?", grouped(total_fee(file))},
+        {"What is the total fee in Clinic visits?", "**" + grouped(total_fee(file)) + "**"},
         // A value first seen far beyond the rows the analyst reads questions with.
-        {"What is the total fee in Lakeside in Clinic visits?", grouped(total_fee(file, "Lakeside"))},
-        {"How many visits in Lakeside in Clinic visits?", "10"},
+        {"What is the total fee in Lakeside in Clinic visits?", "**" + grouped(total_fee(file, "Lakeside")) + "**"},
+        {"How many visits in Lakeside in Clinic visits?", "**10 "},
         // A record beyond the first 100,000 rows, printed from the kept table.
-        {"Which visit had the largest fee in Clinic visits?", grouped(largest_fee)},
+        {"Which visit had the largest fee in Clinic visits?", "**" + grouped(largest_fee) + "**"},
     };
     for (const Case& c : cases) {
         std::string answer = api().ask(c.question);
-        EXPECT_NE(answer.find("**" + c.figure + "**"), std::string::npos) << c.question << "\n" << answer;
+        EXPECT_NE(answer.find(c.figure), std::string::npos) << c.question << "\n" << answer;
         EXPECT_NE(answer.find(grouped(visit_rows)), std::string::npos) << c.question << "\n" << answer;
         EXPECT_FALSE(says_partial(answer)) << c.question << "\n" << answer;
     }

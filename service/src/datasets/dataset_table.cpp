@@ -1,6 +1,7 @@
 #include "datasets/dataset_table.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -117,6 +118,20 @@ std::string DatasetTable::from(const std::vector<std::size_t>& columns) const { 
 
 DatasetTable::~DatasetTable() {
     if (!m_kept) sqlite3_close(m_db);  // a kept table's connection ends its snapshot when it is given back
+}
+
+bool DatasetTable::scan_faster(std::size_t date_column, std::int64_t start_ms, std::int64_t end_ms) const {
+    if (!m_kept) return false;
+    // The first and last date, each one step down the index (text sorts above every number).
+    std::string v = typed(date_column), part = from({date_column});
+    auto first = select("SELECT " + v + " FROM " + part + " WHERE " + v + " IS NOT NULL ORDER BY " + v + " LIMIT 1", {});
+    auto last = select("SELECT " + v + " FROM " + part + " WHERE " + v + " < ? ORDER BY " + v + " DESC LIMIT 1",
+                       {std::numeric_limits<std::int64_t>::max()});
+    if (first.empty() || last.empty()) return true;
+    double low = sql_number(first[0][0]), high = sql_number(last[0][0]);
+    if (high <= low) return true;
+    double covered = std::min<double>(static_cast<double>(end_ms), high) - std::max<double>(static_cast<double>(start_ms), low);
+    return covered > (high - low) / 10;
 }
 
 std::vector<std::vector<DatasetValue>> DatasetTable::records(const std::vector<std::size_t>& row_ids) const {

@@ -47,6 +47,10 @@ public:
     static std::string typed(std::size_t column) { return "v" + std::to_string(column); }
     static std::string lowered(std::size_t column) { return "t" + std::to_string(column); }
     static std::string original(std::size_t column) { return "o" + std::to_string(column); }
+    // Whether a scan reads the rows of a date column from `start_ms` to `end_ms` faster than the column's
+    // index: a kept table's dates are indexed, and a range over more than a tenth of its dates is
+    // scanned (SQLite's planner, without range statistics, would take the index for any range).
+    bool scan_faster(std::size_t date_column, std::int64_t start_ms, std::int64_t end_ms) const;
     // The table's first part, joined with the other parts that hold any of `columns`.
     std::string from(const std::vector<std::size_t>& columns) const;
 

@@ -91,9 +91,9 @@ std::vector<ListedRecord> unusual_records(const AnalystQuery& query, const Datas
     std::sort(unusual.begin(), unusual.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < unusual.size() && i < listed_contributors; ++i) rows.push_back(unusual[i].second);
-    std::vector<std::vector<DatasetValue>> values = executor.records(rows);
+    std::vector<std::vector<DatasetValue>> read = executor.records(rows);
     std::vector<ListedRecord> listed;
-    for (std::size_t i = 0; i < rows.size() && i < values.size(); ++i) listed.push_back({rows[i], std::move(values[i])});
+    for (std::size_t i = 0; i < rows.size() && i < read.size(); ++i) listed.push_back({rows[i], std::move(read[i])});
     return listed;
 }
 

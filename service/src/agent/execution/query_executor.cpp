@@ -93,18 +93,15 @@ QueryExecutor::Clause QueryExecutor::where(Span span, bool with_filters) const {
     }
     if (m_query.period && m_query.date_column) {
         std::string v = T::typed(*m_query.date_column);
-        conditions.push_back("typeof(" + v + ") = 'integer' AND " + v + " >= ? AND " + v + " < ?");
         const DatePeriod& period = *m_query.period;
-        if (span == Span::asked) {
-            clause.parameters.emplace_back(period.start_ms);
-            clause.parameters.emplace_back(period.end_ms);
-        } else if (m_query.compare_period) {
-            clause.parameters.emplace_back(m_query.compare_period->start_ms);
-            clause.parameters.emplace_back(m_query.compare_period->end_ms);
-        } else {
-            clause.parameters.emplace_back(period.previous_start_ms);
-            clause.parameters.emplace_back(period.previous_end_ms);
-        }
+        std::int64_t start = period.start_ms, end = period.end_ms;
+        if (span == Span::previous && m_query.compare_period) start = m_query.compare_period->start_ms, end = m_query.compare_period->end_ms;
+        else if (span == Span::previous) start = period.previous_start_ms, end = period.previous_end_ms;
+        // "+" keeps SQLite from reading a wide range through the date index, where a scan is faster.
+        std::string ranged = m_table.scan_faster(*m_query.date_column, start, end) ? "+" + v : v;
+        conditions.push_back("typeof(" + v + ") = 'integer' AND " + ranged + " >= ? AND " + ranged + " < ?");
+        clause.parameters.emplace_back(start);
+        clause.parameters.emplace_back(end);
     }
     for (std::size_t i = 0; i < conditions.size(); ++i) clause.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
     return clause;
