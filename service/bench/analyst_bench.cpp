@@ -201,7 +201,7 @@ void measure(std::size_t rows, std::size_t runs) {
                                   attach_kept_tables(records, kept, organisation);
                                   return records;
                               },
-                              [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
+                              [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}, {}};
     OrganisationRecords in_memory_records;
     in_memory_records.sources.push_back({});
     DatasetSource& source = in_memory_records.sources.back();
@@ -210,7 +210,7 @@ void measure(std::size_t rows, std::size_t runs) {
     for (const KeptColumn& column : order_columns) source.columns.push_back(column.name), source.column_kinds.push_back(analyst_kind(column.kind));
     source.rows = std::move(held);
     source.total_rows = rows;
-    AnalystWorkspace in_memory{[&in_memory_records] { return in_memory_records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}};
+    AnalystWorkspace in_memory{[&in_memory_records] { return in_memory_records; }, [] { return nlohmann::json(); }, [] { return nlohmann::json(); }, {}, {}};
 
     sqlite3* hand = nullptr;
     sqlite3_open_v2(file.c_str(), &hand, SQLITE_OPEN_READONLY, nullptr);
