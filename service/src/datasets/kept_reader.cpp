@@ -78,22 +78,17 @@ struct Extremes {
     }
 };
 
-// The row ids the analyst reads a large table with, found in one pass: its first rows, the first row
-// holding each value of each text column (up to kept_values_read_per_column values a column), and the
-// rows holding the lowest and highest value of each number and date column, so that the values, ranges
-// and latest dates the analyst reads from its rows are those of the whole table.
-std::vector<std::size_t> reading_row_ids(sqlite3* db, const KeptDataset& dataset) {
-    std::set<std::size_t> ids;
-    for (std::size_t row = 0; row < std::min(dataset.rows, kept_first_rows_read); ++row) ids.insert(row);
+// Adds to `ids` the first row holding each value of each text column of one part of a table (up to
+// kept_values_read_per_column values a column) and the rows holding the lowest and highest value of
+// each of its number and date columns, read in one pass over the part.
+void add_telling_rows(sqlite3* db, const KeptDataset& dataset, std::size_t part, std::set<std::size_t>& ids) {
     std::vector<std::size_t> text_columns, ordered_columns;
-    for (std::size_t column = 0; column < dataset.columns.size(); ++column)
+    for (std::size_t column = RecordLayout::first_column(part); column < RecordLayout::end_column(part, dataset.columns.size()); ++column)
         (analyst_kind(dataset.columns[column].kind) == DatasetValue::Kind::text ? text_columns : ordered_columns).push_back(column);
-    std::vector<std::size_t> used = text_columns;
-    used.insert(used.end(), ordered_columns.begin(), ordered_columns.end());
     std::string sql = "SELECT row_id";
     for (std::size_t column : text_columns) sql += ", " + RecordLayout::lowered(column);
     for (std::size_t column : ordered_columns) sql += ", " + RecordLayout::typed(column);
-    Query scan(db, sql + " FROM " + RecordLayout::from(dataset.table, used) + " ORDER BY row_id");
+    Query scan(db, sql + " FROM " + RecordLayout::part_name(dataset.table, part) + " ORDER BY row_id");
     std::vector<std::unordered_set<std::string>> seen(text_columns.size());
     std::vector<Extremes> extremes(ordered_columns.size());
     std::vector<int> ordered_types;
@@ -115,6 +110,15 @@ std::vector<std::size_t> reading_row_ids(sqlite3* db, const KeptDataset& dataset
     }
     for (const Extremes& column : extremes)
         if (column.any) ids.insert(column.low_row), ids.insert(column.high_row);
+}
+
+// The row ids the analyst reads a large table with: its first rows and, part by part (so that a wide
+// table's scan stays within SQLite's column limit), the rows that tell its values, ranges and latest
+// dates, so that what the analyst reads from its rows is what the whole table holds.
+std::vector<std::size_t> reading_row_ids(sqlite3* db, const KeptDataset& dataset) {
+    std::set<std::size_t> ids;
+    for (std::size_t row = 0; row < std::min(dataset.rows, kept_first_rows_read); ++row) ids.insert(row);
+    for (std::size_t part = 0; part < RecordLayout::parts(dataset.columns.size()); ++part) add_telling_rows(db, dataset, part, ids);
     return {ids.begin(), ids.end()};
 }
 
