@@ -23,8 +23,9 @@ ImportedFile visits_file(const std::string& name, std::size_t rows, int fee_offs
     for (std::size_t row = 0; row < rows; ++row) {
         char day[16];
         std::snprintf(day, sizeof day, "2024-%02zu-%02zu", row % 12 + 1, row % 28 + 1);
-        std::string clinic = row >= late_clinic_from && row % 1000 == 0 ? "Lakeside" : clinics[row % 3];
-        int fee = row == largest_fee_row ? largest_fee : static_cast<int>(row % 50) + 1 + fee_offset;
+        bool late = row >= late_clinic_from && row % 1000 == 0;
+        std::string clinic = late ? "Lakeside" : clinics[row % 3];
+        int fee = row == largest_fee_row ? largest_fee : late ? static_cast<int>(row / 1000) : static_cast<int>(row % 50) + 1 + fee_offset;
         file.rows.push_back({clinic, fee, day});
     }
     return file;
