@@ -3,10 +3,11 @@
 # 2 threads x 50 connections, 10 s; goal >= 3,000 req/s), next to a baseline of a routed request that
 # touches neither JWT nor database, the time of one password hash, the analyst's accuracy on the question
 # set (goal: no wrong figure, at least 95% answered) and on the blind set (goal: no wrong figure, at least
-# 90% correct), and its time to an answer over 100,000 records
-# (goal <= 300 ms), a whole file's import through the datasets API against SQLite's bulk insert (goal:
-# ratio <= 3; with the service's peak memory and another request's latency meanwhile), one knowledge
-# search over 100 documents of 1 MiB against scanning their text,
+# 90% correct), and its time to an answer over a kept file of 100,000 and 1,000,000 rows next to the
+# same figure by hand-written SQLite on the same table (goals: <= 300 ms at 100,000 rows, ratio <= 2),
+# a whole file's import through the datasets API against SQLite's bulk insert (goal: ratio <= 3; with
+# the service's peak memory and another request's latency meanwhile), one knowledge search over 100
+# documents of 1 MiB against scanning their text,
 # answers over hostile sources (answer_bounds_bench.py), the peak memory of one 8 MiB integration response
 # of several shapes (goal <= 50 MB above idle) and another user's latency while one floods or stalls the
 # service.
@@ -69,8 +70,8 @@ echo "analyst: question set (correct / wrong / asked back)"
 "$build_dir/tests/service_tests" --gtest_filter='AnalystQuestionSetTest.*' 2>/dev/null | grep -E '^(question set|asked back)' | sed 's/^/  /'
 echo "analyst: blind question set, nine datasets of other domains, by round and in all (goal: no wrong figure, at least 90% correct)"
 HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set( round [0-9]+)?: [0-9]' | sed 's/^/  /'
-echo "analyst: time to the answer over 100,000 records (goal <= 300 ms; the first token follows at once)"
-"$build_dir/bench/analyst_bench" "${benchmark_flags[@]}" 2>/dev/null | grep -E '^(Benchmark|answer|-)'
+echo "analyst: time to the answer over a kept file, next to a hand-written SQLite query on the same table (goals: ratio <= 2; <= 300 ms at 100,000 rows; the first token follows at once)"
+"$build_dir/bench/analyst_bench" | sed 's/^/  /'
 echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"
 "$build_dir/bench/dataset_import_bench"
 echo "word knowledge: opening WordNet's files once per process, and one word linked by meaning against comparing as spelt"

@@ -87,7 +87,7 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets&
         [&context, &kept, user_id = caller.user_id, organisation_id] {
             if (organisation_id.empty()) return OrganisationRecords{};
             OrganisationRecords records = read_organisation_records(context.documents, context.settings, user_id, organisation_id);
-            load_kept_rows(records, kept, organisation_id);
+            attach_kept_tables(records, kept, organisation_id);
             attach_learned_words(records, LearnedWordStore(context.settings).list(organisation_id));
             return records;
         },

@@ -9,6 +9,7 @@
 #include "crypto/unique_id.h"
 #include "datasets/dataset_audit.h"
 #include "datasets/kept_cell.h"
+#include "datasets/kept_indexes.h"
 #include "datasets/record_layout.h"
 #include "datasets/source_writes.h"
 #include "datasets/sql_value.h"
@@ -226,6 +227,7 @@ Result<FinishedImport> DatasetImports::finish(const std::string& import_id, cons
         .add(import->organisation_id).add(import->dataset_id).add(name).add(import->type).add(nlohmann::json{{"columns", kept_columns_json(import->columns)}}.dump())
         .add(static_cast<std::int64_t>(import->total_rows)).add(import->table).add(now)
         .run();
+    for (const std::string& statement : kept_index_statements(import->table, import->columns)) connection.execute(statement);
     connection.prepare("DELETE FROM dataset_imports WHERE id = ?").add(import_id).run();
     std::string action = replaced ? "replaced" : "imported";
     record_dataset_action(connection, user_id, import->organisation_id, "dataset." + action, import->dataset_id,

@@ -1,6 +1,7 @@
 #include "datasets/dataset_table.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -67,17 +68,35 @@ std::string sql_text(const SqlValue& value) {
 
 bool sql_null(const SqlValue& value) { return std::holds_alternative<std::nullptr_t>(value); }
 
-DatasetTable::DatasetTable(const DatasetSource& source) {
+DatasetTable::DatasetTable(const DatasetSource& source) : m_source(source) {
+    if (source.kept) {
+        if (!kept_table_name(source.kept->table)) throw std::runtime_error("a kept dataset names an unexpected table");
+        m_kept.emplace(source.kept->reader->borrow());
+        m_db = m_kept->get();
+        m_table = source.kept->table;
+        // One snapshot for every statement of the question, even if the file is replaced meanwhile.
+        execute("BEGIN");
+        return;
+    }
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         throw std::runtime_error("cannot open an in-memory database");
     }
+    try {
+        copy_rows(source);
+    } catch (...) {
+        sqlite3_close(m_db);
+        throw;
+    }
+}
+
+void DatasetTable::copy_rows(const DatasetSource& source) {
     std::size_t columns = source.columns.size();
     std::size_t parts = RecordLayout::parts(columns);
     std::vector<std::unique_ptr<Prepared>> inserts;
     for (std::size_t part = 0; part < parts; ++part) {
-        execute(RecordLayout::create_sql("records", part, columns));
-        inserts.push_back(std::make_unique<Prepared>(m_db, RecordLayout::insert_sql("records", part, columns)));
+        execute(RecordLayout::create_sql(m_table, part, columns));
+        inserts.push_back(std::make_unique<Prepared>(m_db, RecordLayout::insert_sql(m_table, part, columns)));
     }
     execute("BEGIN");
     for (std::size_t row = 0; row < source.rows.size(); ++row) {
@@ -95,9 +114,33 @@ DatasetTable::DatasetTable(const DatasetSource& source) {
     execute("COMMIT");
 }
 
-std::string DatasetTable::from(const std::vector<std::size_t>& columns) { return RecordLayout::from("records", columns); }
+std::string DatasetTable::from(const std::vector<std::size_t>& columns) const { return RecordLayout::from(m_table, columns); }
 
-DatasetTable::~DatasetTable() { sqlite3_close(m_db); }
+DatasetTable::~DatasetTable() {
+    if (!m_kept) sqlite3_close(m_db);  // a kept table's connection ends its snapshot when it is given back
+}
+
+bool DatasetTable::scan_faster(std::size_t date_column, std::int64_t start_ms, std::int64_t end_ms) const {
+    if (!m_kept) return false;
+    // The first and last date, each one step down the index (text sorts above every number).
+    std::string v = typed(date_column), part = from({date_column});
+    auto first = select("SELECT " + v + " FROM " + part + " WHERE " + v + " IS NOT NULL ORDER BY " + v + " LIMIT 1", {});
+    auto last = select("SELECT " + v + " FROM " + part + " WHERE " + v + " < ? ORDER BY " + v + " DESC LIMIT 1",
+                       {std::numeric_limits<std::int64_t>::max()});
+    if (first.empty() || last.empty()) return true;
+    double low = sql_number(first[0][0]), high = sql_number(last[0][0]);
+    if (high <= low) return true;
+    double covered = std::min<double>(static_cast<double>(end_ms), high) - std::max<double>(static_cast<double>(start_ms), low);
+    return covered > (high - low) / 10;
+}
+
+std::vector<std::vector<DatasetValue>> DatasetTable::records(const std::vector<std::size_t>& row_ids) const {
+    if (m_kept) return read_rows_with_ids(m_db, m_table, m_source.columns.size(), row_ids);
+    std::vector<std::vector<DatasetValue>> rows;
+    for (std::size_t row : row_ids)
+        if (row < m_source.rows.size()) rows.push_back(m_source.rows[row]);
+    return rows;
+}
 
 void DatasetTable::execute(const std::string& sql) {
     char* error = nullptr;

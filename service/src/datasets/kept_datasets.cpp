@@ -1,6 +1,7 @@
 #include "datasets/kept_datasets.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "core/json_depth.h"
 #include "datasets/record_layout.h"
@@ -27,7 +28,18 @@ std::vector<std::size_t> every_column(std::size_t columns) {
     return all;
 }
 
+// The file of the database's main schema.
+std::filesystem::path database_file(Database& database) {
+    Connection connection = database.connect();
+    Statement schemas = connection.prepare("PRAGMA database_list");
+    while (schemas.step())
+        if (schemas.text(1) == "main") return schemas.text(2);
+    throw std::runtime_error("the service's database has no main schema");
+}
+
 }  // namespace
+
+KeptDatasets::KeptDatasets(Database& database) : m_database(database), m_reader(std::make_shared<KeptReader>(database_file(database))) {}
 
 KeptDataset kept_dataset_of(const Statement& row) {
     KeptDataset dataset{row.text(0), row.text(1), row.text(2), row.text(3), {}, static_cast<std::size_t>(row.integer(5)), row.text(6), row.integer(7)};

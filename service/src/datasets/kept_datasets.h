@@ -8,6 +8,7 @@
 
 #include "datasets/dataset_value.h"
 #include "datasets/kept_columns.h"
+#include "datasets/kept_reader.h"
 #include "storage/database.h"
 
 namespace halvex {
@@ -27,7 +28,7 @@ struct KeptDataset {
 // The kept datasets of every organisation, read from kept_datasets and their tables.
 class KeptDatasets {
 public:
-    explicit KeptDatasets(Database& database) : m_database(database) {}
+    explicit KeptDatasets(Database& database);
 
     std::vector<KeptDataset> list(const std::string& organisation_id) const;
     std::optional<KeptDataset> find(const std::string& organisation_id, const std::string& dataset_id) const;
@@ -36,9 +37,12 @@ public:
     // The first `limit` rows, in file order.
     std::vector<std::vector<DatasetValue>> first_rows(const KeptDataset& dataset, std::size_t limit) const;
     Database& database() const { return m_database; }
+    // Where questions read the kept tables in place.
+    const std::shared_ptr<KeptReader>& reader() const { return m_reader; }
 
 private:
     Database& m_database;
+    std::shared_ptr<KeptReader> m_reader;
 };
 
 // The kept dataset within the caller's transaction on `connection`.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "datasets/kept_datasets.h"
@@ -8,14 +7,9 @@
 
 namespace halvex {
 
-// The most rows of a kept file the analyst reads into memory for a question; a larger file is answered
-// from its stored records (its first rows), and the answer says so.
-constexpr std::size_t max_kept_rows_in_memory = 100'000;
-
-// Gives each source of `records` whose file is kept whole, and has at most `max_rows` rows, every row
-// of its kept table, with the columns and kinds of the import; a kept file without stored records is
-// added as a source of its own.
-void load_kept_rows(OrganisationRecords& records, const KeptDatasets& kept, const std::string& organisation_id,
-                    std::size_t max_rows = max_kept_rows_in_memory);
+// Points each source of `records` whose file is kept whole at its kept table, which questions then run
+// on in place over every row, with the columns and kinds of the import and the rows the analyst reads
+// questions with; a kept file without stored records is added as a source of its own.
+void attach_kept_tables(OrganisationRecords& records, const KeptDatasets& kept, const std::string& organisation_id);
 
 }  // namespace halvex

@@ -126,9 +126,11 @@ std::size_t DatasetSource::column_index(const std::string& column) const {
     return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin());
 }
 
+std::size_t DatasetSource::record_count() const { return kept ? total_rows : rows.size(); }
+
 std::size_t OrganisationRecords::stored_rows() const {
     std::size_t rows = 0;
-    for (const DatasetSource& source : sources) rows += source.rows.size();
+    for (const DatasetSource& source : sources) rows += source.record_count();
     return rows;
 }
 

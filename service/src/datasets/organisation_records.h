@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "settings/settings_store.h"
 
 namespace halvex {
+
+struct KeptTable;
 
 // One data source of the organisation: the stored records of one integration endpoint or one
 // imported file, as typed rows.
@@ -27,6 +30,15 @@ struct DatasetSource {
     bool truncated = false;        // a summary document says only part of the rows were stored
     std::string last_synced_at;    // the newest record's synced_at
     std::vector<LearnedWord> learned_words;  // the organisation's own words for this source's columns and values
+
+    // Set when every row is kept in a table of the service's database: questions run on that table in
+    // place, and `rows` holds the rows they are read with (every row of a small file, else a sample).
+    std::shared_ptr<const KeptTable> kept;
+
+    // The rows figures are computed over: every kept row, else the rows held here.
+    std::size_t record_count() const;
+    // Whether figures cover only the stored part of a larger source.
+    bool partial() const { return !kept && (truncated || total_rows > rows.size()); }
 
     // The index of the column with this name, or columns.size() when there is none.
     std::size_t column_index(const std::string& column) const;

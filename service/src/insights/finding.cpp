@@ -24,19 +24,21 @@ std::string percent_text(double share) {
 
 std::string number_text(double value) { return grouped_number(value); }
 
-std::string row_label(const DatasetSource& source, std::size_t row) {
+std::string row_label(const DatasetSource& source, std::size_t row) { return row_label(source, source.rows[row], row); }
+
+std::string row_label(const DatasetSource& source, const std::vector<DatasetValue>& values_of_row, std::size_t row) {
     for (std::size_t column = 0; column < source.columns.size(); ++column) {
         if (source.column_kinds[column] != DatasetValue::Kind::text) continue;
         std::set<std::string> values;
         bool identifies = true;
-        for (const auto& values_of_row : source.rows) {
-            const DatasetValue& value = values_of_row[column];
+        for (const auto& stored : source.rows) {
+            const DatasetValue& value = stored[column];
             if (!value.present() || !values.insert(value.text).second) {
                 identifies = false;
                 break;
             }
         }
-        if (identifies) return source.columns[column] + " " + source.rows[row][column].text;
+        if (identifies) return source.columns[column] + " " + values_of_row[column].text;
     }
     return "row " + std::to_string(row + 1);
 }

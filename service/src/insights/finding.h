@@ -31,5 +31,7 @@ std::string number_text(double value);
 // How a row is named in evidence: its identifier column's value (the first text column whose values
 // are all present and distinct), else "row N".
 std::string row_label(const DatasetSource& source, std::size_t row);
+// The same for the values of row `row`, read from the source's table.
+std::string row_label(const DatasetSource& source, const std::vector<DatasetValue>& values_of_row, std::size_t row);
 
 }  // namespace halvex

@@ -61,14 +61,18 @@ std::optional<Breakdown> best_breakdown(const AnalystQuery& query, const Dataset
     return best;
 }
 
+// A record of the period and its values.
+struct ListedRecord {
+    std::size_t row;
+    std::vector<DatasetValue> values;
+};
+
 // Records of the period whose measure lies far from the period's median (robust z-score).
-std::vector<std::size_t> unusual_records(const AnalystQuery& query, const DatasetSource& source, const DatasetTable& table) {
+std::vector<ListedRecord> unusual_records(const AnalystQuery& query, const DatasetTable& table) {
     if (!query.measure_column) return {};
     std::vector<std::pair<double, std::size_t>> values;
-    for (std::size_t row : QueryExecutor(table, query).selected_records(Span::asked)) {
-        const DatasetValue& value = source.rows[row][*query.measure_column];
-        if (value.kind == DatasetValue::Kind::number) values.push_back({value.number, row});
-    }
+    QueryExecutor executor(table, query);
+    for (const MeasuredRecord& record : executor.measured_records(Span::asked)) values.push_back({record.value, record.row});
     if (values.size() < 5) return {};
     std::vector<double> sorted;
     for (const auto& [value, row] : values) sorted.push_back(value);
@@ -87,7 +91,10 @@ std::vector<std::size_t> unusual_records(const AnalystQuery& query, const Datase
     std::sort(unusual.begin(), unusual.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < unusual.size() && i < listed_contributors; ++i) rows.push_back(unusual[i].second);
-    return rows;
+    std::vector<std::vector<DatasetValue>> read = executor.records(rows);
+    std::vector<ListedRecord> listed;
+    for (std::size_t i = 0; i < rows.size() && i < read.size(); ++i) listed.push_back({rows[i], std::move(read[i])});
+    return listed;
 }
 
 std::string signed_figure(double value) { return (value > 0 ? "+" : "") + grouped_number(value); }
@@ -147,12 +154,12 @@ AnalystAnswer explain_change(const AnalystQuery& query, const DatasetSource& sou
             }
         }
     }
-    std::vector<std::size_t> unusual = unusual_records(query, source, table);
+    std::vector<ListedRecord> unusual = unusual_records(query, table);
     if (!unusual.empty()) {
         std::string list;
         for (std::size_t i = 0; i < unusual.size(); ++i)
-            list += (i == 0 ? "" : ", ") + markdown_text(row_label(source, unusual[i])) + " (" +
-                    grouped_number(source.rows[unusual[i]][*query.measure_column].number) + ")";
+            list += (i == 0 ? "" : ", ") + markdown_text(row_label(source, unusual[i].values, unusual[i].row)) + " (" +
+                    grouped_number(unusual[i].values[*query.measure_column].number) + ")";
         answer.markdown += "\n\nUnusual records in " + query.period->label + ": " + list + ".";
     }
     answer.markdown += "\n\n" + interpretation;

@@ -25,7 +25,7 @@ constexpr std::size_t max_suggestions = 6;
 std::string column_name(const DatasetSource& source, std::size_t column) { return readable_column(source.columns[column]); }
 
 std::string stored_records(const DatasetSource& source) {
-    return grouped_count(source.rows.size()) + " " + (source.rows.size() == 1 ? row_noun(source) : plural_noun(row_noun(source))) + partial_note(source);
+    return grouped_count(source.record_count()) + " " + (source.record_count() == 1 ? row_noun(source) : plural_noun(row_noun(source))) + partial_note(source);
 }
 
 // A column's values in brief: the most common texts, the range of numbers, the first and last date.
@@ -54,7 +54,7 @@ AnalystAnswer columns_answer(const DatasetSource& source) {
     std::vector<std::vector<std::string>> rows;
     nlohmann::json table_rows = nlohmann::json::array();
     for (std::size_t column = 0; column < source.columns.size(); ++column) {
-        std::size_t filled = source.rows.size() - empty_cells(source, column);
+        std::size_t filled = source.record_count() - empty_cells(source, column);
         std::string name = column_name(source, column), kind = kind_name(source.column_kinds[column]), values = examples(source, column);
         rows.push_back({name, kind, grouped_count(filled), values});
         table_rows.push_back({{"column", name}, {"kind", kind}, {"filled", filled}, {"values", values}});
@@ -135,9 +135,9 @@ AnalystAnswer period_answer(const DatasetSource& source) {
         std::string covered = day_label(span.first_ms) + " to " + day_label(span.last_ms);
         if (headline.empty()) headline = "**" + markdown_text(source.name) + "** covers **" + covered + "** (by " + name + ").";
         lines += "\n- " + name + ": first " + day_label(span.first_ms) + ", last " + day_label(span.last_ms) + "; " + grouped_count(span.dated) + " of " +
-                 grouped_count(source.rows.size()) + " records hold a date.";
+                 grouped_count(source.record_count()) + " records hold a date.";
         components.push_back({{"type", "metric"}, {"title", "Dates of " + column_name(source, column)}, {"value", covered},
-                              {"description", grouped_count(span.dated) + " of " + grouped_count(source.rows.size()) + " records hold a date"}});
+                              {"description", grouped_count(span.dated) + " of " + grouped_count(source.record_count()) + " records hold a date"}});
     }
     if (headline.empty()) headline = "No record of **" + markdown_text(source.name) + "** holds a date.";
     answer.markdown = headline + "\n" + lines + "\n\nFirst and last date of each date column of " + markdown_text(source.name) + ", read over " +

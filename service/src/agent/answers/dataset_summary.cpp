@@ -85,7 +85,7 @@ std::string measure_line(const DatasetSource& source, const DatasetTable& table,
     query.dataset = source.name;
     if (column) query.measure = Measure::sum, query.measure_column = column;
     std::string name = column ? "Total " + markdown_text(readable_column(source.columns[*column])) : "Number of " + plural_noun(row_noun(source));
-    std::string total = column ? grouped_number(QueryExecutor(table, query).figure().value) : grouped_count(source.rows.size());
+    std::string total = column ? grouped_number(QueryExecutor(table, query).figure().value) : grouped_count(source.record_count());
     summary.components.push_back({{"type", "metric"}, {"title", name}, {"value", total}, {"description", "All dates, in " + markdown_text(source.name)}});
     std::string line = "- " + name + ": **" + total + "**";
     std::optional<DatePeriod> month = date ? latest_month(source, *date) : std::nullopt;
@@ -107,7 +107,7 @@ std::string category_lines(const DatasetSource& source, const ColumnVocabulary& 
     for (std::size_t column = 0; column < source.columns.size() && shown < max_category_columns; ++column) {
         if (!vocabulary.is_category(column)) continue;
         std::size_t distinct = vocabulary.values_of(column).size();
-        if (distinct < 2 || distinct > max_category_values || distinct >= source.rows.size()) continue;
+        if (distinct < 2 || distinct > max_category_values || distinct >= source.record_count()) continue;
         auto counts = value_counts(source, column);
         std::string values;
         for (std::size_t i = 0; i < counts.size() && i < top_values; ++i)
@@ -128,10 +128,11 @@ std::string gap_line(const DatasetSource& source) {
     std::stable_sort(empty.begin(), empty.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     for (std::size_t i = 0; i < empty.size() && i < max_gap_columns; ++i)
         line += std::string(i == 0 ? " " : ", ") + markdown_text(readable_column(source.columns[empty[i].first])) + " " + grouped_count(empty[i].second) +
-                " of " + grouped_count(source.rows.size()) + " (" + percent_text(static_cast<double>(empty[i].second) / static_cast<double>(source.rows.size())) + ")";
+                " of " + grouped_count(source.record_count()) + " (" +
+                percent_text(static_cast<double>(empty[i].second) / static_cast<double>(source.record_count())) + ")";
     if (empty.size() > max_gap_columns) line += " and " + grouped_count(empty.size() - max_gap_columns) + " more columns";
     if (!empty.empty()) line += ".";
-    if (source.truncated || source.total_rows > source.rows.size())
+    if (source.partial())
         line += "\n- Only " + grouped_count(source.rows.size()) + " of " + grouped_count(source.total_rows) + " rows are stored, so the figures are partial.";
     return line;
 }
@@ -174,9 +175,9 @@ SourceSummary summarise(const DatasetSource& source, std::int64_t now_ms, const 
     std::vector<std::size_t> dates = vocabulary.date_columns();
     std::optional<std::size_t> date = dates.empty() ? std::nullopt : std::optional<std::size_t>(dates.front());
     std::string covered = date ? period_covered(source, *date) : "";
-    summary.markdown = "**" + name + "** holds **" + grouped_count(source.rows.size()) + " " + noun + "** with " + grouped_count(source.columns.size()) + " fields" +
+    summary.markdown = "**" + name + "** holds **" + grouped_count(source.record_count()) + " " + noun + "** with " + grouped_count(source.columns.size()) + " fields" +
                        (covered.empty() ? ", without dates" : ", " + covered) + ".\n";
-    summary.components.push_back({{"type", "metric"}, {"title", "Stored " + noun}, {"value", grouped_count(source.rows.size())}, {"description", name}});
+    summary.components.push_back({{"type", "metric"}, {"title", "Stored " + noun}, {"value", grouped_count(source.record_count())}, {"description", name}});
     DatasetTable table(source);
     std::vector<std::size_t> measures = measure_columns(source, vocabulary);
     if (measures.empty()) summary.markdown += "\n" + measure_line(source, table, std::nullopt, date, now_ms, summary);

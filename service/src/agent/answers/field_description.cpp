@@ -57,11 +57,8 @@ double quantile(const std::vector<double>& sorted, double q) {
 }
 
 std::string describe_numbers(const DatasetSource& source, std::size_t column, AnalystAnswer& answer) {
-    std::vector<double> values;
-    for (const auto& row : source.rows)
-        if (row[column].kind == Kind::number) values.push_back(row[column].number);
+    std::vector<double> values = column_numbers(source, column);
     if (values.empty()) return "";
-    std::sort(values.begin(), values.end());
     double total = 0;
     for (double value : values) total += value;
     double average = total / static_cast<double>(values.size());

@@ -275,7 +275,8 @@ Written write_groups(const AnalystQuery& query, const DatasetSource& source, con
 Written write_records(const AnalystQuery& query, const DatasetSource& source, const QueryExecutor& executor, std::size_t& used) {
     // Within groups the cap holds per group; the answer's bounds shorten a long table for the text.
     std::size_t limit = std::min(query.limit == 0 ? std::size_t{1} : query.limit, max_record_rows);
-    std::vector<std::size_t> rows = executor.ranked_records(limit);
+    std::vector<std::size_t> ranked = executor.ranked_records(limit);
+    std::vector<std::vector<DatasetValue>> rows = executor.records(ranked);
     used = executor.figure().records;
     Written written;
     if (rows.empty()) {
@@ -286,12 +287,12 @@ Written write_records(const AnalystQuery& query, const DatasetSource& source, co
     for (const std::string& column : source.columns) columns.push_back(readable_column(column));
     std::vector<std::vector<std::string>> cells;
     nlohmann::json table_rows = nlohmann::json::array();
-    for (std::size_t row : rows) {
+    for (const auto& row : rows) {
         std::vector<std::string> line;
         nlohmann::json object;
         for (std::size_t column = 0; column < source.columns.size(); ++column) {
             // the ranked figure as figures are written elsewhere in the answer ("954", not "954.0")
-            const DatasetValue& cell = source.rows[row][column];
+            const DatasetValue& cell = row[column];
             std::string text = query.measure_column == column && cell.kind == DatasetValue::Kind::number ? grouped_number(cell.number) : cell.text;
             line.push_back(text);
             object[columns[column]] = text;
@@ -300,13 +301,13 @@ Written write_records(const AnalystQuery& query, const DatasetSource& source, co
         table_rows.push_back(object);
     }
     std::string title = measure_title(query, source);
-    std::string first = markdown_text(row_label(source, rows.front()));
+    std::string first = markdown_text(row_label(source, rows.front(), ranked.front()));
     if (query.within_column)
         written.headline = title + " in each " + column_text(source, *query.within_column) + ": the first " + std::to_string(limit) + " of each, below.";
     else if (query.measure == Measure::latest_records)
-        written.headline = title + ": **" + first + "** on " + markdown_text(source.rows[rows.front()][*query.date_column].text) + ".";
+        written.headline = title + ": **" + first + "** on " + markdown_text(rows.front()[*query.date_column].text) + ".";
     else
-        written.headline = title + ": **" + first + "** with **" + grouped_number(source.rows[rows.front()][*query.measure_column].number) + "**.";
+        written.headline = title + ": **" + first + "** with **" + grouped_number(rows.front()[*query.measure_column].number) + "**.";
     written.body = markdown_table(columns, cells);
     written.components.push_back({{"type", "table"}, {"title", title}, {"columns", columns}, {"rows", table_rows}});
     return written;
@@ -366,7 +367,7 @@ Comparison compare_periods(const AnalystQuery& query, const DatasetSource& sourc
 }
 
 std::string partial_note(const DatasetSource& source) {
-    if (source.total_rows <= source.rows.size()) return "";
+    if (!source.partial()) return "";
     return " (based on the first " + grouped_integer(static_cast<std::int64_t>(source.rows.size())) + " of " +
            grouped_integer(static_cast<std::int64_t>(source.total_rows)) + " rows)";
 }
@@ -389,7 +390,7 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
     else if (query.measure == Measure::range) written = write_range(query, source, table, scope, used);
     else written = write_figure(query, source, executor, scope, used);
 
-    std::string stored = grouped_integer(static_cast<std::int64_t>(source.rows.size()));
+    std::string stored = grouped_integer(static_cast<std::int64_t>(source.record_count()));
     std::string measured = query.measure == Measure::count ? "" : lower_first(measure_title(query, source)) + " over ";
     std::string interpretation = (lead.empty() ? "" : lead + " ") + scope + ": " + measured + grouped_integer(static_cast<std::int64_t>(used)) + " of " + stored + " records" +
                                  partial_note(source) + "." + conversion_note(query, source);
@@ -405,7 +406,7 @@ AnalystAnswer answer_query(const AnalystQuery& query, const DatasetSource& sourc
     answer.markdown += "\n\n" + interpretation;
     nlohmann::json query_json = query_to_json(query, source);
     query_json["interpretation"] = interpretation;
-    query_json["records"] = {{"used", used}, {"stored", source.rows.size()}, {"total", std::max(source.total_rows, source.rows.size())}};
+    query_json["records"] = {{"used", used}, {"stored", source.record_count()}, {"total", std::max(source.total_rows, source.record_count())}};
     answer.rich_response = {{"title", measure_title(query, source)},
                             {"period", query.period ? query.period->label : "All stored records"},
                             {"summary", written.headline},

@@ -62,7 +62,7 @@ AnalystAnswer answer_sources(const OrganisationRecords& records) {
     std::vector<std::vector<std::string>> rows;
     nlohmann::json table_rows = nlohmann::json::array();
     for (const DatasetSource& source : records.sources) {
-        std::string stored = grouped_count(source.rows.size()) + (source.truncated ? " of " + grouped_count(source.total_rows) : "");
+        std::string stored = grouped_count(source.record_count()) + (source.truncated ? " of " + grouped_count(source.total_rows) : "");
         std::string columns = column_list(source);
         rows.push_back({source.name, source.type, stored, columns, source.last_synced_at});
         table_rows.push_back({{"source", source.name}, {"type", source.type}, {"records", stored}, {"columns", columns}});
@@ -137,7 +137,7 @@ AnalystAnswer answer_cannot(const std::string& reason, const OrganisationRecords
                        "sources, your plan and usage.";
     const DatasetSource* largest = &records.sources.front();
     for (const DatasetSource& source : records.sources)
-        if (source.rows.size() > largest->rows.size()) largest = &source;
+        if (source.record_count() > largest->record_count()) largest = &source;
     answer.markdown += examples_for(*largest);
     answer.markdown += "\n\nIf the figures you need live elsewhere, import them as a file or connect the system on the Integrations page.";
     return answer;

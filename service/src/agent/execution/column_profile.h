@@ -13,10 +13,13 @@ struct ValueCount {
     std::size_t records = 0;
 };
 
-// Each present value of a column with its number of records, most frequent first (ties as stored).
+// Each present value of a column with its number of records, most frequent first (ties as stored);
+// a kept table's are counted over every row.
 std::vector<ValueCount> value_counts(const DatasetSource& source, std::size_t column);
 // Records without a value in the column.
 std::size_t empty_cells(const DatasetSource& source, std::size_t column);
+// The column's numbers, ascending; a kept table's are read from every row.
+std::vector<double> column_numbers(const DatasetSource& source, std::size_t column);
 // "number", "date", "text", or "empty" for a column without values.
 std::string kind_name(DatasetValue::Kind kind);
 

@@ -101,18 +101,15 @@ QueryExecutor::Clause QueryExecutor::where(Span span, bool with_filters) const {
     }
     if (m_query.period && m_query.date_column) {
         std::string v = T::typed(*m_query.date_column);
-        conditions.push_back("typeof(" + v + ") = 'integer' AND " + v + " >= ? AND " + v + " < ?");
         const DatePeriod& period = *m_query.period;
-        if (span == Span::asked) {
-            clause.parameters.emplace_back(period.start_ms);
-            clause.parameters.emplace_back(period.end_ms);
-        } else if (m_query.compare_period) {
-            clause.parameters.emplace_back(m_query.compare_period->start_ms);
-            clause.parameters.emplace_back(m_query.compare_period->end_ms);
-        } else {
-            clause.parameters.emplace_back(period.previous_start_ms);
-            clause.parameters.emplace_back(period.previous_end_ms);
-        }
+        std::int64_t start = period.start_ms, end = period.end_ms;
+        if (span == Span::previous && m_query.compare_period) start = m_query.compare_period->start_ms, end = m_query.compare_period->end_ms;
+        else if (span == Span::previous) start = period.previous_start_ms, end = period.previous_end_ms;
+        // "+" keeps SQLite from reading a wide range through the date index, where a scan is faster.
+        std::string ranged = m_table.scan_faster(*m_query.date_column, start, end) ? "+" + v : v;
+        conditions.push_back("typeof(" + v + ") = 'integer' AND " + ranged + " >= ? AND " + ranged + " < ?");
+        clause.parameters.emplace_back(start);
+        clause.parameters.emplace_back(end);
     }
     for (std::size_t i = 0; i < conditions.size(); ++i) clause.sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
     return clause;
@@ -124,7 +121,7 @@ std::string QueryExecutor::tables() const {
     for (const auto& column : {m_query.measure_column, m_query.date_column, m_query.group_column, m_query.within_column})
         if (column) columns.push_back(*column);
     if (m_query.per && m_query.per->column) columns.push_back(*m_query.per->column);
-    return DatasetTable::from(columns);
+    return m_table.from(columns);
 }
 
 std::string QueryExecutor::base_expression() const {
@@ -309,18 +306,23 @@ DateSpan QueryExecutor::date_span(std::size_t column) const {
     std::vector<std::size_t> columns = {column};
     for (const QueryFilter& filter : m_query.filters) columns.push_back(filter.column);
     if (m_query.date_column) columns.push_back(*m_query.date_column);
-    auto row = m_table.select("SELECT MIN(" + v + "), MAX(" + v + "), COUNT(" + v + ") FROM " + DatasetTable::from(columns) + clause.sql +
+    auto row = m_table.select("SELECT MIN(" + v + "), MAX(" + v + "), COUNT(" + v + ") FROM " + m_table.from(columns) + clause.sql +
                                   (clause.sql.empty() ? " WHERE " : " AND ") + "typeof(" + v + ") = 'integer'",
                               clause.parameters)[0];
     return {static_cast<std::int64_t>(sql_number(row[0])), static_cast<std::int64_t>(sql_number(row[1])), static_cast<std::size_t>(sql_number(row[2]))};
 }
 
-std::vector<std::size_t> QueryExecutor::selected_records(Span span) const {
+std::vector<MeasuredRecord> QueryExecutor::measured_records(Span span) const {
     Clause clause = where(span, true);
-    std::vector<std::size_t> rows;
-    for (const auto& row : m_table.select("SELECT row_id FROM " + tables() + clause.sql + " ORDER BY row_id", clause.parameters))
-        rows.push_back(static_cast<std::size_t>(sql_number(row[0])));
-    return rows;
+    std::string value = numeric(*m_query.measure_column);
+    std::vector<MeasuredRecord> records;
+    for (const auto& row : m_table.select("SELECT row_id, " + value + " AS x FROM " + tables() + clause.sql +
+                                              (clause.sql.empty() ? " WHERE " : " AND ") + "x IS NOT NULL ORDER BY row_id",
+                                          clause.parameters))
+        records.push_back({static_cast<std::size_t>(sql_number(row[0])), sql_number(row[1])});
+    return records;
 }
+
+std::vector<std::vector<DatasetValue>> QueryExecutor::records(const std::vector<std::size_t>& row_ids) const { return m_table.records(row_ids); }
 
 }  // namespace halvex

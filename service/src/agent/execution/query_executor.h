@@ -37,11 +37,17 @@ struct DateSpan {
     std::size_t dated = 0;
 };
 
+// A selected record and its number in the measure column.
+struct MeasuredRecord {
+    std::size_t row = 0;
+    double value = 0;
+};
+
 // The percentile of ascending values, interpolated linearly between the two nearest ranks (the median
 // of an even count is the mean of the middle two); 0 for no values.
 double interpolated_percentile(const std::vector<double>& sorted, double percentile);
 
-// Runs an AnalystQuery as SQL over one dataset table. The SQL text is built from the query's shape
+// Runs an AnalystQuery as SQL over one dataset table (a kept file's table in place, or a private copy). The SQL text is built from the query's shape
 // only (positional column names and fixed keywords); every value from the question is bound.
 class QueryExecutor {
 public:
@@ -54,8 +60,11 @@ public:
     std::vector<std::size_t> ranked_records(std::size_t limit) const;
     // The span of dates of `column` among the selected records.
     DateSpan date_span(std::size_t column) const;
-    // Row indexes of every selected record (for breakdowns of a change).
-    std::vector<std::size_t> selected_records(Span span) const;
+    // Every selected record holding a number in the measure column, in row order (for a change's
+    // unusual records).
+    std::vector<MeasuredRecord> measured_records(Span span) const;
+    // The source's rows with these row indexes, in that order.
+    std::vector<std::vector<DatasetValue>> records(const std::vector<std::size_t>& row_ids) const;
 
 private:
     struct Clause {
