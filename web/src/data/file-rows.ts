@@ -1,6 +1,7 @@
 import { CsvRowReader, detectDelimiter } from './csv'
 import { TableProfiler, type DatasetProfile } from './dataset-profile'
 import { isExcelFileName, stripExtension } from './file-kinds'
+import { encodeRowBatch, type EncodedRowBatch } from './row-batch-body'
 import { readFirstSheet } from './spreadsheet-reader'
 import { headersOf, type UserFile } from './tabular-file'
 
@@ -89,4 +90,14 @@ export async function readFileRowBatches(
   if (batch.length > 0) await handOver(batch)
   await sending
   return total
+}
+
+/**
+ * Reads a file's data rows as `readFileRowBatches` does and hands each batch over as the request
+ * body that carries it (a batch too large for one body becomes several), one body at a time.
+ */
+export function readEncodedRowBatches(file: UserFile, columns: number, batchSize: number, send: (batch: EncodedRowBatch) => Promise<void>): Promise<number> {
+  return readFileRowBatches(file, columns, batchSize, async (rows) => {
+    for (const batch of encodeRowBatch(rows)) await send(batch)
+  })
 }
