@@ -95,6 +95,23 @@ function scanCsv(text: string, delimiter: string, final: boolean, rowsBefore = 0
     cellStart = true
   }
   while (at < length) {
+    if (at === rowStart) {
+      // A whole line without quotes or carriage returns (but a final one), as nearly every line of
+      // most files is, is split at once; any other line is read character by character below.
+      const lineFeed = text.indexOf('\n', at)
+      const end = lineFeed >= 0 ? lineFeed : length
+      let line = lineFeed >= 0 || final ? text.slice(at, end) : '"'
+      if (line.charCodeAt(line.length - 1) === CARRIAGE_RETURN) line = line.slice(0, -1)
+      if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
+        at = end
+        boundRow(at)
+        const cells = line.split(delimiter)
+        if (!isBlankRow(cells)) rows.push(cells)
+        if (lineFeed >= 0) at += 1
+        rowStart = at
+        continue
+      }
+    }
     const code = text.charCodeAt(at)
     if (cellStart && code === QUOTE) {
       // Quoted part: runs to the lone closing quote; what follows joins the same cell.

@@ -3,7 +3,7 @@ import { profileFile } from './dataset-profile'
 import { profileFileStreaming, readFileRowBatches } from './file-rows'
 import { parseTabularFile } from './tabular-file'
 
-/** A CSV of more than one 4 MiB read slice, with two-byte characters and quoted line breaks across slice edges. */
+/** A CSV of more than 4 MiB (many read slices), with two-byte characters and quoted line breaks across slice edges. */
 function largeCsv(): File {
   const lines = ['name;city;amount;note']
   for (let index = 0; lines.length < 70_000; index += 1) lines.push(`"Zoë ${index}\nnext";Köln ${index % 13};${(index * 3) % 1000}.5;${'ü'.repeat(index % 40)}`)

@@ -5,8 +5,12 @@ import { encodeRowBatch, type EncodedRowBatch } from './row-batch-body'
 import { readFirstSheet } from './spreadsheet-reader'
 import { headersOf, type UserFile } from './tabular-file'
 
-/** Bytes of a CSV file decoded at a time: the reader never holds more of the file's text than this and one unfinished row. */
-const SLICE_BYTES = 4 * 1024 * 1024
+/**
+ * Bytes of a CSV file decoded at a time: the reader never holds more of the file's text than this and
+ * one unfinished row. Small enough that the rows of a slice are gone before the next garbage
+ * collection moves them, which keeps reading several times faster than with slices of megabytes.
+ */
+const SLICE_BYTES = 512 * 1024
 
 type Rows = readonly (readonly unknown[])[]
 
@@ -54,6 +58,20 @@ export async function profileFileStreaming(file: UserFile): Promise<DatasetProfi
 
 const cellText = (value: unknown): string => (value === undefined || value === null ? '' : String(value))
 
+/** A row that already is `columns` texts, as nearly every row of a CSV file is. */
+function isTextRow(row: readonly unknown[], columns: number): row is string[] {
+  if (row.length !== columns) return false
+  for (const cell of row) if (typeof cell !== 'string') return false
+  return true
+}
+
+/** The texts of a row's first `columns` cells, a short row filled with empty texts. */
+function rowTexts(row: readonly unknown[], columns: number): string[] {
+  const cells = new Array<string>(columns)
+  for (let column = 0; column < columns; column += 1) cells[column] = cellText(row[column])
+  return cells
+}
+
 /**
  * Reads a file's data rows in batches of at most `batchSize`, each row as the texts of its first
  * `columns` cells (a short row filled with empty texts). While `send` works on one batch the next
@@ -78,9 +96,7 @@ export async function readFileRowBatches(
   }
   for await (const { rows } of headedRows(file)) {
     for (const row of rows) {
-      const cells = new Array<string>(columns)
-      for (let column = 0; column < columns; column += 1) cells[column] = cellText(row[column])
-      batch.push(cells)
+      batch.push(isTextRow(row, columns) ? row : rowTexts(row, columns))
       if (batch.length === batchSize) {
         await handOver(batch)
         batch = []
