@@ -1,6 +1,6 @@
-// Feeds arbitrary request bodies to the reader of an import's batch of rows. Whatever it accepts is at
-// most the batch's rows, each a run of cells that together make up every cell read; whatever it
-// refuses is a client error (400, or 413 past the rows a batch may hold).
+// Feeds arbitrary request bodies to the reader of an import's batch of rows. It hands over at most the
+// rows a batch may hold and counts every one it handed over; whatever it refuses is a client error
+// (400, or 413 past the rows a batch may hold), a refusal of the rows' taker included.
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,20 +16,21 @@ constexpr std::size_t max_rows = 50;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    auto batch = halvex::read_import_batch(body, max_rows);
-    if (!batch) {
-        int status = batch.error().status;
-        if ((status != 400 && status != 413) || batch.error().message.empty()) std::abort();
+    std::size_t handed = 0;
+    auto read = halvex::read_import_batch(body, max_rows, [&handed](std::span<const halvex::BatchCell> row) -> halvex::Status {
+        ++handed;
+        for (const halvex::BatchCell& cell : row)
+            if (cell.kind == halvex::BatchCell::Kind::boolean && cell.text != "true" && cell.text != "false") std::abort();
+        // Refuses rows of seven cells, so that a taker's refusal is followed too.
+        if (row.size() == 7) return halvex::bad_request("seven cells");
+        return halvex::success();
+    });
+    if (handed > max_rows) std::abort();
+    if (!read) {
+        int status = read.error().status;
+        if ((status != 400 && status != 413) || read.error().message.empty()) std::abort();
         return 0;
     }
-    if (batch->rows() > max_rows) std::abort();
-    std::size_t cells = 0;
-    for (std::size_t row = 0; row < batch->rows(); ++row) {
-        if (batch->row_begin(row) != cells || batch->row_ends[row] < cells) std::abort();
-        cells = batch->row_ends[row];
-    }
-    if (cells != batch->cells.size()) std::abort();
-    for (const halvex::BatchCell& cell : batch->cells)
-        if (cell.kind == halvex::BatchCell::Kind::boolean && cell.text != "true" && cell.text != "false") std::abort();
+    if (*read != handed) std::abort();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "core/json_body.h"
 #include "datasets/dataset_catalogue.h"
 #include "datasets/dataset_removal.h"
-#include "datasets/import_batch.h"
 #include "datasets/organisation_records.h"
 
 namespace halvex {
@@ -91,9 +90,7 @@ void start_import(const ServiceContext& context, DatasetStores& stores, const Ap
 void add_rows(const ServiceContext&, DatasetStores& stores, const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
     if (request.body.size() > KeptRowLimits::batch_bytes)
         return reply_error(response, Error{413, "batch_too_large", "A batch may be at most 8 MiB; send fewer rows at a time."});
-    auto batch = read_import_batch(request.body, KeptRowLimits::rows_per_batch);
-    if (!batch) return reply_error(response, batch.error());
-    auto received = stores.imports.add_rows(request.path_params.at(0), caller.user_id, std::move(*batch));
+    auto received = stores.imports.add_rows(request.path_params.at(0), caller.user_id, request.body);
     if (!received) return reply_error(response, received.error());
     response.set_json(200, {{"rowsReceived", *received}});
 }

@@ -55,15 +55,6 @@ Result<StoredImport> find_import(Connection& connection, const std::string& impo
 
 std::string row_count_text(std::size_t rows) { return grouped_count(rows) + (rows == 1 ? " row" : " rows"); }
 
-// Checks the shape of a batch before anything is written: each row has one cell per column.
-Status check_batch(const ImportBatch& batch, std::size_t columns) {
-    for (std::size_t row = 0; row < batch.rows(); ++row)
-        if (batch.row_width(row) != columns)
-            return bad_request("Row " + std::to_string(row + 1) + " of the batch has " + std::to_string(batch.row_width(row)) + " cells; the dataset has " +
-                               std::to_string(columns) + " columns.");
-    return success();
-}
-
 // Batches commit without waiting for the disk (synchronous=NORMAL, which in WAL mode still keeps the
 // database whole after a crash): a batch lost to a power cut leaves its import short of rows, which the
 // finish refuses, and the finish commits with the full sync of every other write, taking the batches
@@ -145,26 +136,31 @@ Result<StartedImport> DatasetImports::start(const ImportRequest& request) {
     return started;
 }
 
-Result<std::size_t> DatasetImports::add_rows(const std::string& import_id, const std::string& user_id, ImportBatch batch) {
+Result<std::size_t> DatasetImports::add_rows(const std::string& import_id, const std::string& user_id, const std::string& body) {
     Connection connection = m_kept.database().connect();
     UnsyncedBatch unsynced(connection);
     Transaction transaction(connection);
     auto import = find_import(connection, import_id, user_id);
     if (!import) return import.error();
     std::size_t columns = import->columns.size();
-    Status shape = check_batch(batch, columns);
-    if (!shape) return shape.error();
-    if (import->rows_received + batch.rows() > import->total_rows)
-        return Error{413, "too_many_rows", "The import declared " + row_count_text(import->total_rows) + " and has received " +
-                                               grouped_count(import->rows_received) + "; this batch of " + grouped_count(batch.rows()) +
-                                               " would pass that."};
     RecordRowsWriter writer(connection, import->table, columns);
     std::vector<DatasetValue> values(columns);
-    for (std::size_t row = 0; row < batch.rows(); ++row) {
-        for (std::size_t column = 0; column < columns; ++column) values[column] = kept_cell(std::move(batch.cells[batch.row_begin(row) + column]));
-        writer.append(static_cast<std::int64_t>(import->rows_received + row), values);
-    }
-    std::size_t received = import->rows_received + batch.rows();
+    std::size_t received = import->rows_received;
+    // Each row is written as soon as it is read; a refusal on the way rolls back every row of the batch.
+    auto read = read_import_batch(body, KeptRowLimits::rows_per_batch, [&](std::span<const BatchCell> row) -> Status {
+        std::size_t number = received - import->rows_received + 1;
+        if (row.size() != columns)
+            return bad_request("Row " + std::to_string(number) + " of the batch has " + std::to_string(row.size()) + " cells; the dataset has " +
+                               std::to_string(columns) + " columns.");
+        if (received == import->total_rows)
+            return Error{413, "too_many_rows", "The import declared " + row_count_text(import->total_rows) + " and has received " +
+                                                   grouped_count(import->rows_received) + "; this batch would pass that with its row " +
+                                                   grouped_count(number) + "."};
+        for (std::size_t column = 0; column < columns; ++column) values[column] = kept_cell(row[column]);
+        writer.append(static_cast<std::int64_t>(received++), values);
+        return success();
+    });
+    if (!read) return read.error();
     connection.prepare("UPDATE dataset_imports SET rows_received = ?, updated_at = ? WHERE id = ?")
         .add(static_cast<std::int64_t>(received)).add(now_ms()).add(import_id)
         .run();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "core/result.h"
 
@@ -17,20 +18,15 @@ struct BatchCell {
     double number = 0;  // Kind::number
 };
 
-// The rows of one batch, row after row in one list of cells.
-struct ImportBatch {
-    std::vector<BatchCell> cells;
-    std::vector<std::size_t> row_ends;  // one past each row's last cell
-
-    std::size_t rows() const { return row_ends.size(); }
-    std::size_t row_begin(std::size_t row) const { return row == 0 ? 0 : row_ends[row - 1]; }
-    std::size_t row_width(std::size_t row) const { return row_ends[row] - row_begin(row); }
-};
+// Takes each row of a batch as soon as it has been read; an error stops the reading.
+using BatchRowSink = std::function<Status(std::span<const BatchCell> row)>;
 
 // Reads a batch's request body, {"rows": [[cell, ...], ...]} with each cell text, a number, true/false
-// or null, in one pass and without building the JSON document; other members of the object are
-// skipped. Refuses (400, saying what is wrong) anything else, a body nested deeper than
-// max_json_depth, and (413 batch_too_large) more than `max_rows` rows, as soon as it sees them.
-Result<ImportBatch> read_import_batch(const std::string& body, std::size_t max_rows);
+// or null, in one pass without building the JSON document, handing each row to `on_row` (its cells
+// live only until the next row is read); other members of the object are skipped. Returns the number
+// of rows. Refuses (400, saying what is wrong) anything else and a body nested deeper than
+// max_json_depth, and (413 batch_too_large) a row past `max_rows`, as soon as it sees them; an error
+// of `on_row` is returned as it is. Rows handed over before a refusal are to be discarded.
+Result<std::size_t> read_import_batch(const std::string& body, std::size_t max_rows, const BatchRowSink& on_row);
 
 }  // namespace halvex

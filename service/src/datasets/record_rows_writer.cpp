@@ -19,7 +19,8 @@ bool has_upper_case(const std::string& text) {
 RecordRowsWriter::RecordRowsWriter(Connection& connection, const std::string& table, std::size_t columns)
     : m_columns(columns), m_lowered(columns) {
     for (std::size_t part = 0; part < RecordLayout::parts(columns); ++part)
-        m_inserts.push_back(std::make_unique<Statement>(connection.prepare(RecordLayout::insert_sql(table, part, columns))));
+        // Built in place from the prepared statement (a Statement is never copied or moved).
+        m_inserts.emplace_back(new Statement(connection.prepare(RecordLayout::insert_sql(table, part, columns))));
 }
 
 void RecordRowsWriter::append(std::int64_t row_id, const std::vector<DatasetValue>& row) {
