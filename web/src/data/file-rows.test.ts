@@ -30,6 +30,12 @@ describe('reading a file in slices', () => {
     expect(rows.every((row, index) => row[0] === whole.rows[index].name)).toBe(true)
   })
 
+  it('stops reading at a quote never closed, naming the row, once the row passes 1 MiB', async () => {
+    const file = new File([`a,b\n1,2\n"open,${'x,y\n'.repeat(400_000)}`], 'open-quote.csv')
+    await expect(profileFileStreaming(file)).rejects.toThrow('Row 3 is longer than 1 MiB of text: the file may have a quote that is never closed.')
+    await expect(readFileRowBatches(file, 2, 10, async () => undefined)).rejects.toThrow('Row 3 is longer than 1 MiB')
+  })
+
   it('fills short rows and drops extra cells to the header width', async () => {
     const file = new File(['a,b,c\n1\n1,2,3,4\n'], 'short.csv')
     const batches: string[][][] = []
