@@ -72,48 +72,70 @@ function rowTexts(row: readonly unknown[], columns: number): string[] {
   return cells
 }
 
-/**
- * Reads a file's data rows in batches of at most `batchSize`, each row as the texts of its first
- * `columns` cells (a short row filled with empty texts). While `send` works on one batch the next
- * is read, and it is handed over only once `send` has finished: at most one batch waits beside the
- * one being sent. Returns the number of rows read; a failing `send` stops the reading.
- */
-export async function readFileRowBatches(
-  file: UserFile,
-  columns: number,
-  batchSize: number,
-  send: (rows: string[][]) => Promise<void>,
-): Promise<number> {
+/** A file's data rows in batches of at most `batchSize`, each row as the texts of its first `columns` cells. */
+async function* rowBatches(file: UserFile, columns: number, batchSize: number): AsyncGenerator<string[][]> {
   let batch: string[][] = []
-  let total = 0
-  let sending: Promise<void> = Promise.resolve()
-  const handOver = async (rows: string[][]) => {
-    await sending
-    total += rows.length
-    sending = send(rows)
-    // Seen as handled now; the failure itself is raised by the next await of `sending`.
-    sending.catch(() => undefined)
-  }
   for await (const { rows } of headedRows(file)) {
     for (const row of rows) {
       batch.push(isTextRow(row, columns) ? row : rowTexts(row, columns))
       if (batch.length === batchSize) {
-        await handOver(batch)
+        yield batch
         batch = []
       }
     }
   }
-  if (batch.length > 0) await handOver(batch)
-  await sending
-  return total
+  if (batch.length > 0) yield batch
 }
 
 /**
- * Reads a file's data rows as `readFileRowBatches` does and hands each batch over as the request
- * body that carries it (a batch too large for one body becomes several), one body at a time.
+ * Hands each item to `send` only once `send` has finished with the one before, making the next item
+ * meanwhile: at most one waits beside the one being sent. A failing `send` stops the making.
  */
-export function readEncodedRowBatches(file: UserFile, columns: number, batchSize: number, send: (batch: EncodedRowBatch) => Promise<void>): Promise<number> {
-  return readFileRowBatches(file, columns, batchSize, async (rows) => {
-    for (const batch of encodeRowBatch(rows)) await send(batch)
+async function sendInTurn<T>(items: AsyncIterable<T>, send: (item: T) => Promise<void>): Promise<void> {
+  let sending: Promise<void> = Promise.resolve()
+  for await (const item of items) {
+    await sending
+    sending = send(item)
+    // Seen as handled now; the failure itself is raised by the next await of `sending`.
+    sending.catch(() => undefined)
+  }
+  await sending
+}
+
+/**
+ * Reads a file's data rows in batches of at most `batchSize`, each row as the texts of its first
+ * `columns` cells (a short row filled with empty texts). While `send` works on one batch the next
+ * is read, and it is handed over only once `send` has finished. Returns the number of rows read; a
+ * failing `send` stops the reading.
+ */
+export async function readFileRowBatches(file: UserFile, columns: number, batchSize: number, send: (rows: string[][]) => Promise<void>): Promise<number> {
+  let total = 0
+  await sendInTurn(rowBatches(file, columns, batchSize), (rows) => {
+    total += rows.length
+    return send(rows)
   })
+  return total
+}
+
+async function* encodedRowBatches(file: UserFile, columns: number, batchSize: number): AsyncGenerator<EncodedRowBatch> {
+  for await (const rows of rowBatches(file, columns, batchSize)) yield* encodeRowBatch(rows)
+}
+
+/**
+ * Reads a file's data rows as `readFileRowBatches` does, each batch as the request body that carries
+ * it (a batch too large for one body becomes several), the next one read and encoded while `send`
+ * works on the last.
+ */
+export async function readEncodedRowBatches(
+  file: UserFile,
+  columns: number,
+  batchSize: number,
+  send: (batch: EncodedRowBatch) => Promise<void>,
+): Promise<number> {
+  let total = 0
+  await sendInTurn(encodedRowBatches(file, columns, batchSize), (batch) => {
+    total += batch.rows
+    return send(batch)
+  })
+  return total
 }
