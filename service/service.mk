@@ -4,7 +4,8 @@ SERVICE_BUILD_DIR := $(BUILD_DIR)/service
 SERVICE_BIN := $(SERVICE_BUILD_DIR)/halvex-service
 SERVICE_SOURCES := $(shell find $(SERVICE_DIR)/src $(SERVICE_DIR)/tests $(SERVICE_DIR)/bench -type f) $(SERVICE_DIR)/CMakeLists.txt
 SERVICE_FUZZ_BUILD_DIR := $(BUILD_DIR)/service-fuzz
-SERVICE_FUZZERS := fuzz_json_body fuzz_header_block fuzz_value_readers fuzz_response_records
+SERVICE_FUZZERS := fuzz_json_body fuzz_header_block fuzz_value_readers fuzz_response_records fuzz_import_batch \
+	fuzz_planned_query_check
 # Seconds per fuzz target: brief in `make test`, longer in `make fuzz` (FUZZ_SECONDS).
 SERVICE_FUZZ_SECONDS ?= 5
 

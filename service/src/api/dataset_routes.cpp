@@ -90,11 +90,7 @@ void start_import(const ServiceContext& context, DatasetStores& stores, const Ap
 void add_rows(const ServiceContext&, DatasetStores& stores, const ApiCaller& caller, HttpRequest& request, HttpResponse& response) {
     if (request.body.size() > KeptRowLimits::batch_bytes)
         return reply_error(response, Error{413, "batch_too_large", "A batch may be at most 8 MiB; send fewer rows at a time."});
-    auto body = parse_json_object(request.body);
-    if (!body) return reply_error(response, body.error());
-    auto rows = body->find("rows");
-    if (rows == body->end()) return reply_error(response, bad_request("rows is required: a list of rows, each a list of cells."));
-    auto received = stores.imports.add_rows(request.path_params.at(0), caller.user_id, *rows);
+    auto received = stores.imports.add_rows(request.path_params.at(0), caller.user_id, request.body);
     if (!received) return reply_error(response, received.error());
     response.set_json(200, {{"rowsReceived", *received}});
 }

@@ -11,9 +11,10 @@
 #include "datasets/kept_cell.h"
 #include "datasets/kept_indexes.h"
 #include "datasets/record_layout.h"
+#include "datasets/record_rows_writer.h"
 #include "datasets/source_writes.h"
-#include "datasets/sql_value.h"
 #include "seed/file_import_records.h"
+#include "storage/database_error.h"
 
 namespace halvex {
 
@@ -53,46 +54,28 @@ Result<StoredImport> find_import(Connection& connection, const std::string& impo
     return stored_import_of(row);
 }
 
-void bind_value(Statement& statement, const SqlValue& value) {
-    if (std::holds_alternative<std::int64_t>(value)) statement.add(std::get<std::int64_t>(value));
-    else if (std::holds_alternative<double>(value)) statement.add(std::get<double>(value));
-    else if (std::holds_alternative<std::string>(value)) statement.add(std::get<std::string>(value));
-    else statement.add(std::optional<std::string>());
-}
-
-// SQLite's bound on the parameters of one statement, and the rows one INSERT takes at most.
-constexpr std::size_t max_parameters = 32766;
-constexpr std::size_t max_rows_per_insert = 500;
-
-// INSERT of `rows` rows into one part of a table in the record layout.
-std::string insert_rows_sql(const std::string& table, std::size_t part, std::size_t columns, std::size_t rows) {
-    std::string one = RecordLayout::insert_sql(table, part, columns);
-    std::string values = one.substr(one.find(" VALUES ") + 8);
-    std::string sql = one;
-    for (std::size_t row = 1; row < rows; ++row) sql += ", " + values;
-    return sql;
-}
-
 std::string row_count_text(std::size_t rows) { return grouped_count(rows) + (rows == 1 ? " row" : " rows"); }
 
-// Checks the shape of a batch before anything is written: a list of rows, each a list of one cell per column.
-Status check_batch(const nlohmann::json& rows, std::size_t columns) {
-    if (!rows.is_array()) return bad_request("rows must be a list of rows, each a list of cells.");
-    if (rows.size() > KeptRowLimits::rows_per_batch)
-        return Error{413, "batch_too_large", "A batch may hold at most " + grouped_count(KeptRowLimits::rows_per_batch) + " rows; this one has " +
-                                                 grouped_count(rows.size()) + "."};
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        const nlohmann::json& row = rows[index];
-        std::string which = "Row " + std::to_string(index + 1) + " of the batch";
-        if (!row.is_array()) return bad_request(which + " is not a list of cells.");
-        if (row.size() != columns)
-            return bad_request(which + " has " + std::to_string(row.size()) + " cells; the dataset has " + std::to_string(columns) + " columns.");
-        for (const nlohmann::json& cell : row)
-            if (!cell.is_string() && !cell.is_number() && !cell.is_boolean() && !cell.is_null())
-                return bad_request(which + " has a cell that is not text, a number, true/false or null.");
+// Batches commit without waiting for the disk (synchronous=NORMAL, which in WAL mode still keeps the
+// database whole after a crash): a batch lost to a power cut leaves its import short of rows, which the
+// finish refuses, and the finish commits with the full sync of every other write, taking the batches
+// before it along.
+class UnsyncedBatch {
+public:
+    explicit UnsyncedBatch(Connection& connection) : m_connection(connection) { m_connection.execute("PRAGMA synchronous=NORMAL"); }
+    ~UnsyncedBatch() {
+        try {
+            m_connection.execute("PRAGMA synchronous=FULL");
+        } catch (const DatabaseError&) {
+            // Only a connection that no longer works refuses a pragma.
+        }
     }
-    return success();
-}
+    UnsyncedBatch(const UnsyncedBatch&) = delete;
+    UnsyncedBatch& operator=(const UnsyncedBatch&) = delete;
+
+private:
+    Connection& m_connection;
+};
 
 // The first rows as the text the file held, for the records every reader of the source relies on.
 Table first_rows_table(Connection& connection, const StoredImport& import) {
@@ -154,40 +137,36 @@ Result<StartedImport> DatasetImports::start(const ImportRequest& request) {
     return started;
 }
 
-Result<std::size_t> DatasetImports::add_rows(const std::string& import_id, const std::string& user_id, const nlohmann::json& rows) {
+Result<std::size_t> DatasetImports::add_rows(const std::string& import_id, const std::string& user_id, const std::string& body) {
     Connection connection = m_kept.database().connect();
+    UnsyncedBatch unsynced(connection);
     Transaction transaction(connection);
     auto import = find_import(connection, import_id, user_id);
     if (!import) return import.error();
-    Status shape = check_batch(rows, import->columns.size());
-    if (!shape) return shape.error();
-    if (import->rows_received + rows.size() > import->total_rows)
-        return Error{413, "too_many_rows", "The import declared " + row_count_text(import->total_rows) + " and has received " +
-                                               grouped_count(import->rows_received) + "; this batch of " + grouped_count(rows.size()) +
-                                               " would pass that."};
     std::size_t columns = import->columns.size();
-    // Several rows per statement, as many as SQLite's bound parameters allow.
-    for (std::size_t part = 0; part < RecordLayout::parts(columns); ++part) {
-        std::size_t first = RecordLayout::first_column(part), end = RecordLayout::end_column(part, columns);
-        std::size_t per_row = 1 + 3 * (end - first);
-        std::size_t rows_per_statement = std::max<std::size_t>(1, std::min<std::size_t>(max_rows_per_insert, max_parameters / per_row));
-        for (std::size_t start = 0; start < rows.size(); start += rows_per_statement) {
-            std::size_t count = std::min(rows_per_statement, rows.size() - start);
-            Statement insert = connection.prepare(insert_rows_sql(import->table, part, columns, count));
-            for (std::size_t index = start; index < start + count; ++index) {
-                insert.add(static_cast<std::int64_t>(import->rows_received + index));
-                for (std::size_t column = first; column < end; ++column)
-                    for (const SqlValue& value : record_cell_values(*kept_cell(rows[index][column]))) bind_value(insert, value);
-            }
-            insert.run();
-        }
-    }
-    std::size_t row_id = import->rows_received + rows.size();
+    RecordRowsWriter writer(connection, import->table, columns);
+    std::vector<DatasetValue> values(columns);
+    std::size_t received = import->rows_received;
+    // Each row is written as soon as it is read; a refusal on the way rolls back every row of the batch.
+    auto read = read_import_batch(body, KeptRowLimits::rows_per_batch, [&](std::span<const BatchCell> row) -> Status {
+        std::size_t number = received - import->rows_received + 1;
+        if (row.size() != columns)
+            return bad_request("Row " + std::to_string(number) + " of the batch has " + std::to_string(row.size()) + " cells; the dataset has " +
+                               std::to_string(columns) + " columns.");
+        if (received == import->total_rows)
+            return Error{413, "too_many_rows", "The import declared " + row_count_text(import->total_rows) + " and has received " +
+                                                   grouped_count(import->rows_received) + "; this batch would pass that with its row " +
+                                                   grouped_count(number) + "."};
+        for (std::size_t column = 0; column < columns; ++column) values[column] = kept_cell(row[column]);
+        writer.append(static_cast<std::int64_t>(received++), values);
+        return success();
+    });
+    if (!read) return read.error();
     connection.prepare("UPDATE dataset_imports SET rows_received = ?, updated_at = ? WHERE id = ?")
-        .add(static_cast<std::int64_t>(row_id)).add(now_ms()).add(import_id)
+        .add(static_cast<std::int64_t>(received)).add(now_ms()).add(import_id)
         .run();
     transaction.commit();
-    return row_id;
+    return received;
 }
 
 Result<FinishedImport> DatasetImports::finish(const std::string& import_id, const std::string& user_id) {

@@ -55,9 +55,10 @@ public:
     // Refused (413 dataset_storage_full) before anything is written when the declared rows would take the
     // organisation past its kept rows.
     Result<StartedImport> start(const ImportRequest& request);
-    // Appends `rows` (a list of lists of cells, one per column); returns the rows received so far.
-    // Only the user who started the import may add to it (404 for anyone else).
-    Result<std::size_t> add_rows(const std::string& import_id, const std::string& user_id, const nlohmann::json& rows);
+    // Appends the rows of a batch's request body (see read_import_batch; one cell per column each), all
+    // of them or none; returns the rows received so far. Only the user who started the import may add
+    // to it (404 for anyone else).
+    Result<std::size_t> add_rows(const std::string& import_id, const std::string& user_id, const std::string& body);
     Result<FinishedImport> finish(const std::string& import_id, const std::string& user_id);
     Status cancel(const std::string& import_id, const std::string& user_id);
     // Drops the imports nobody added to since `before_ms` (all of them at start-up); returns how many.

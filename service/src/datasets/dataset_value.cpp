@@ -26,6 +26,7 @@ std::string lower(std::string text) {
 
 bool is_placeholder(const std::string& text) {
     static const std::array<const char*, 5> placeholders = {"null", "n/a", "none", "-", "nan"};
+    if (text.size() > 4) return false;  // longer than every placeholder
     std::string folded = lower(text);
     return std::any_of(placeholders.begin(), placeholders.end(), [&](const char* word) { return folded == word; });
 }
@@ -171,7 +172,14 @@ bool grouped_number(const std::string& text) {
     return scan.done();
 }
 
+// Whether text starting with `first` can be a number at all: a digit, a sign, a point, an opening
+// parenthesis or the first byte of a currency symbol. Most text cells are told apart here at once.
+bool may_start_number(char first) {
+    return std::isdigit(static_cast<unsigned char>(first)) || std::strchr("+-.($\xE2\xC2", first) != nullptr;
+}
+
 std::optional<double> parse_number(std::string text) {
+    if (text.empty() || !may_start_number(text.front())) return std::nullopt;
     bool negative = false;
     if (text.size() > 2 && text.front() == '(' && text.back() == ')') {
         negative = true;

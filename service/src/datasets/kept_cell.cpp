@@ -2,10 +2,14 @@
 
 namespace halvex {
 
-std::optional<DatasetValue> kept_cell(const nlohmann::json& cell) {
-    if (cell.is_string() || cell.is_number() || cell.is_null()) return dataset_value_of(cell);
-    if (cell.is_boolean()) return DatasetValue{DatasetValue::Kind::text, cell.get<bool>() ? "true" : "false", 0, 0};
-    return std::nullopt;
+DatasetValue kept_cell(const BatchCell& cell) {
+    switch (cell.kind) {
+        case BatchCell::Kind::text: return parse_dataset_value(cell.text);
+        case BatchCell::Kind::number: return {DatasetValue::Kind::number, cell.text, cell.number, 0};
+        case BatchCell::Kind::boolean: return {DatasetValue::Kind::text, cell.text, 0, 0};
+        case BatchCell::Kind::missing: break;
+    }
+    return {};
 }
 
 }  // namespace halvex

@@ -16,6 +16,12 @@ Statement& Statement::bind(int index, const std::string& value) {
     return *this;
 }
 
+Statement& Statement::bind_unowned(int index, std::string_view value) {
+    // A view of nothing may have no address; SQLite would read that as NULL rather than empty text.
+    sqlite3_bind_text(m_statement, index, value.empty() ? "" : value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return *this;
+}
+
 Statement& Statement::bind(int index, std::int64_t value) {
     sqlite3_bind_int64(m_statement, index, value);
     return *this;
@@ -53,6 +59,11 @@ bool Statement::step() {
 void Statement::run() {
     while (step()) {
     }
+}
+
+void Statement::reset() {
+    sqlite3_reset(m_statement);
+    m_next_index = 0;
 }
 
 std::string Statement::text(int column) const {

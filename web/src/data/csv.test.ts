@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { CsvRowReader, detectDelimiter, parseCsv } from './csv'
+import { CsvRowReader, CsvRowTooLong, MAX_ROW_CHARS, detectDelimiter, parseCsv } from './csv'
 import { headersOf, rowObject } from './tabular-file'
 
 describe('detectDelimiter', () => {
@@ -66,6 +66,28 @@ describe('CsvRowReader', () => {
     for (let cut = 0; cut <= text.length; cut += 1) expect(readInPieces(text, [cut]), `cut at ${cut}`).toEqual(whole)
     const everyCharacter = Array.from({ length: text.length }, (_, index) => index)
     expect(readInPieces(text, everyCharacter)).toEqual(whole)
+  })
+
+  it.each([
+    ['a quote never closed', (piece: number) => (piece === 0 ? 'a,b\n1,2\n"open,' : 'more text, still inside the quote\n'.repeat(2000)), 3],
+    ['one gigantic row without a line break', (piece: number) => (piece === 0 ? 'a,b\n' : 'x'.repeat(64 * 1024)), 2],
+  ])('stops at a row longer than 1 MiB with its number: %s', (_name, pieceAt, row) => {
+    const reader = new CsvRowReader(',')
+    let read = 0
+    const pushAll = () => {
+      // Pieces of at most 64 KiB: the reader must give up within a few pieces past the bound.
+      for (let piece = 0; piece < 40; piece += 1) read += reader.push(pieceAt(piece)).length
+    }
+    expect(pushAll).toThrow(new CsvRowTooLong(row))
+    expect(read).toBe(row - 1)
+    expect(new CsvRowTooLong(row).message).toBe(`Row ${row} is longer than 1 MiB of text: the file may have a quote that is never closed.`)
+  })
+
+  it('reads a row just under the bound, and refuses one just over it in a single piece', () => {
+    const cell = 'y'.repeat(MAX_ROW_CHARS - 2)
+    expect(parseCsv(`h\n${cell}\n`)).toEqual([['h'], [cell]])
+    expect(() => parseCsv(`h\n${cell}zzz\n`)).toThrow(new CsvRowTooLong(2))
+    expect(() => new CsvRowReader(',').push(`h\n"${cell}zz`)).toThrow(CsvRowTooLong)
   })
 
   it('keeps only the unfinished row between pieces', () => {

@@ -46,6 +46,17 @@ function isBlankRow(row: readonly string[]): boolean {
   return true
 }
 
+/** The longest row read, in characters: far above any real row, and a bound on what one row may hold. */
+export const MAX_ROW_CHARS = 1024 * 1024
+
+/** Raised for a row longer than MAX_ROW_CHARS, most often the rest of a file after a quote never closed. */
+export class CsvRowTooLong extends Error {
+  constructor(row: number) {
+    super(`Row ${row.toLocaleString('en-US')} is longer than 1 MiB of text: the file may have a quote that is never closed.`)
+    this.name = 'CsvRowTooLong'
+  }
+}
+
 /** Rows read from a piece of CSV text, and how much of the text they used. */
 interface CsvScan {
   rows: string[][]
@@ -56,9 +67,10 @@ interface CsvScan {
 /**
  * The quote-aware scanner behind `parseCsv` and `CsvRowReader`. With `final` false, a row is only
  * taken once its line feed is seen, so text that ends inside a row (or inside a quoted part) is left
- * unread for the next piece.
+ * unread for the next piece. `rowsBefore` rows came before the text (for the number of a row that
+ * is too long).
  */
-function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
+function scanCsv(text: string, delimiter: string, final: boolean, rowsBefore = 0): CsvScan {
   const rows: string[][] = []
   const separator = delimiter.charCodeAt(0)
   const length = text.length
@@ -67,7 +79,15 @@ function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
   let cellStart = true
   let at = 0
   let rowStart = 0
+  const boundRow = (end: number) => {
+    if (end - rowStart > MAX_ROW_CHARS) throw new CsvRowTooLong(rowsBefore + rows.length + 1)
+  }
+  const unfinished = (): CsvScan => {
+    boundRow(length)
+    return { rows, consumed: rowStart }
+  }
   const endRow = () => {
+    boundRow(at)
     row.push(cell)
     if (!isBlankRow(row)) rows.push(row)
     row = []
@@ -75,6 +95,23 @@ function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
     cellStart = true
   }
   while (at < length) {
+    if (at === rowStart) {
+      // A whole line without quotes or carriage returns (but a final one), as nearly every line of
+      // most files is, is split at once; any other line is read character by character below.
+      const lineFeed = text.indexOf('\n', at)
+      const end = lineFeed >= 0 ? lineFeed : length
+      let line = lineFeed >= 0 || final ? text.slice(at, end) : '"'
+      if (line.charCodeAt(line.length - 1) === CARRIAGE_RETURN) line = line.slice(0, -1)
+      if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
+        at = end
+        boundRow(at)
+        const cells = line.split(delimiter)
+        if (!isBlankRow(cells)) rows.push(cells)
+        if (lineFeed >= 0) at += 1
+        rowStart = at
+        continue
+      }
+    }
     const code = text.charCodeAt(at)
     if (cellStart && code === QUOTE) {
       // Quoted part: runs to the lone closing quote; what follows joins the same cell.
@@ -82,7 +119,7 @@ function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
       for (;;) {
         const close = text.indexOf('"', at)
         // Without the final text, a quote at the very end may still be the first of a doubled pair.
-        if (!final && (close < 0 || close + 1 >= length)) return { rows, consumed: rowStart }
+        if (!final && (close < 0 || close + 1 >= length)) return unfinished()
         if (close < 0) {
           cell += text.slice(at)
           at = length
@@ -124,7 +161,7 @@ function scanCsv(text: string, delimiter: string, final: boolean): CsvScan {
       at = end
     }
   }
-  if (!final) return { rows, consumed: rowStart }
+  if (!final) return unfinished()
   if (cell !== '' || row.length > 0) endRow()
   return { rows, consumed: length }
 }
@@ -142,10 +179,12 @@ export function parseCsv(text: string, delimiter = ','): string[][] {
 
 /**
  * Reads CSV text that arrives in pieces (a file read as a stream) into the same rows `parseCsv`
- * gives for the whole text. Only the unfinished last row of a piece is kept between pieces.
+ * gives for the whole text. Only the unfinished last row of a piece is kept between pieces, and a
+ * row longer than MAX_ROW_CHARS raises CsvRowTooLong instead of growing without end.
  */
 export class CsvRowReader {
   private rest = ''
+  private rowsRead = 0
   private readonly delimiter: string
 
   constructor(delimiter: string) {
@@ -155,15 +194,17 @@ export class CsvRowReader {
   /** The rows completed by `piece`. */
   push(piece: string): string[][] {
     const text = this.rest + piece
-    const { rows, consumed } = scanCsv(text, this.delimiter, false)
+    const { rows, consumed } = scanCsv(text, this.delimiter, false, this.rowsRead)
     this.rest = text.slice(consumed)
+    this.rowsRead += rows.length
     return rows
   }
 
   /** The rows left once the text has ended. */
   end(): string[][] {
-    const rows = scanCsv(this.rest, this.delimiter, true).rows
+    const rows = scanCsv(this.rest, this.delimiter, true, this.rowsRead).rows
     this.rest = ''
+    this.rowsRead += rows.length
     return rows
   }
 }

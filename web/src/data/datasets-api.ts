@@ -1,4 +1,4 @@
-import { apiDelete, apiGet, apiPost } from '../core/api'
+import { apiDelete, apiGet, apiPost, apiRequest } from '../core/api'
 import { isRecord } from '../core/json-record'
 import type { FieldKind } from './dataset-profile'
 
@@ -101,9 +101,9 @@ export async function startImport(request: ImportStart): Promise<{ importId: str
 
 const importPath = (importId: string) => `/datasets/imports/${encodeURIComponent(importId)}`
 
-/** Adds a batch of rows; returns the rows the server holds so far. */
-export async function sendImportRows(importId: string, rows: readonly (readonly unknown[])[]): Promise<number> {
-  const reply = await apiPost<unknown>(`${importPath(importId)}/rows`, { rows })
+/** Adds a batch of rows, sent as its encoded request body; returns the rows the server holds so far. */
+export async function sendImportRows(importId: string, body: Uint8Array<ArrayBuffer>): Promise<number> {
+  const reply = await apiRequest<unknown>(`${importPath(importId)}/rows`, { method: 'POST', body })
   return isRecord(reply) ? count(reply.rowsReceived) : 0
 }
 

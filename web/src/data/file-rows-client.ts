@@ -1,6 +1,7 @@
 import type { DatasetProfile } from './dataset-profile'
-import { profileFileStreaming, readFileRowBatches } from './file-rows'
+import { profileFileStreaming, readEncodedRowBatches } from './file-rows'
 import type { FileRowsReply, FileRowsRequest } from './file-rows-messages'
+import type { EncodedRowBatch } from './row-batch-body'
 import type { UserFile } from './tabular-file'
 
 /** Raised when no background reader could be started; the work then runs on the page's thread. */
@@ -69,19 +70,25 @@ export function profileInBackground(file: UserFile): Promise<DatasetProfile> {
 
 /**
  * Reads a file's data rows in a background reader, in batches of at most `batchSize` rows of
- * `columns` texts; the next batch is read only once `onBatch` has finished with the last. Returns
- * the number of rows read. A failure of `onBatch` stops the reader and is raised.
+ * `columns` texts, each as the request body that sends it; the next batch is handed over only once
+ * `onBatch` has finished with the last. Returns the number of rows read. A failure of `onBatch`
+ * stops the reader and is raised.
  */
-export function readRowsInBackground(file: UserFile, columns: number, batchSize: number, onBatch: (rows: string[][]) => Promise<void>): Promise<number> {
+export function readRowsInBackground(
+  file: UserFile,
+  columns: number,
+  batchSize: number,
+  onBatch: (batch: EncodedRowBatch) => Promise<void>,
+): Promise<number> {
   return orOnThisThread(
     () =>
       inWorker<number>({ type: 'rows', file: asFile(file), columns, batchSize }, async (reply, worker) => {
         if (reply.type === 'end') return reply.rows
         if (reply.type !== 'batch') return undefined
-        await onBatch(reply.rows)
+        await onBatch(reply.batch)
         worker.postMessage({ type: 'next' } satisfies FileRowsRequest)
         return undefined
       }),
-    () => readFileRowBatches(file, columns, batchSize, onBatch),
+    () => readEncodedRowBatches(file, columns, batchSize, onBatch),
   )
 }

@@ -1,10 +1,11 @@
 /// <reference lib="webworker" />
-import { profileFileStreaming, readFileRowBatches } from './file-rows'
+import { profileFileStreaming, readEncodedRowBatches } from './file-rows'
 import type { FileRowsReply, FileRowsRequest } from './file-rows-messages'
 
 /**
- * Reads files off the page's thread: a profile, or the data rows in batches. A batch is posted
- * only after the page asked for the next one, so the page never holds more than one batch.
+ * Reads files off the page's thread: a profile, or the data rows in batches, each already the
+ * request body that sends it and handed over (not copied) to the page. A batch is posted only
+ * after the page asked for the next one, so the page never holds more than one batch.
  */
 const scope = self as unknown as DedicatedWorkerGlobalScope
 let next: (() => void) | undefined
@@ -27,9 +28,9 @@ scope.onmessage = (event: MessageEvent<FileRowsRequest>) => {
       (error: unknown) => post(failure(error)),
     )
   } else {
-    readFileRowBatches(request.file, request.columns, request.batchSize, (rows) => {
+    readEncodedRowBatches(request.file, request.columns, request.batchSize, (batch) => {
       const asked = new Promise<void>((resolve) => (next = resolve))
-      post({ type: 'batch', rows })
+      scope.postMessage({ type: 'batch', batch } satisfies FileRowsReply, [batch.body.buffer])
       return asked
     }).then(
       (rows) => post({ type: 'end', rows }),

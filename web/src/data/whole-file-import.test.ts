@@ -4,7 +4,7 @@ import { profileTable } from './dataset-profile'
 import { profileFileStreaming } from './file-rows'
 import type { ImportProgress } from './import-progress'
 import { fakeDatasets } from './testing/fake-datasets'
-import { fakeWorkspace } from './testing/fake-workspace'
+import { fakeWorkspace, requestBodyText } from './testing/fake-workspace'
 import { ImportCancelled, importColumns, importWholeFile } from './whole-file-import'
 
 afterEach(() => {
@@ -24,7 +24,7 @@ function workspaceWithDatasets() {
 }
 
 const requestsTo = (workspace: ReturnType<typeof fakeWorkspace>, pattern: RegExp) =>
-  workspace.calls.filter((call) => pattern.test(new URL(call.url).pathname)).map((call) => ({ method: call.init?.method ?? 'GET', body: call.init?.body ? JSON.parse(String(call.init.body)) : undefined }))
+  workspace.calls.filter((call) => pattern.test(new URL(call.url).pathname)).map((call) => ({ method: call.init?.method ?? 'GET', body: call.init?.body ? JSON.parse(requestBodyText(call.init.body)) : undefined }))
 
 describe('importWholeFile', () => {
   it('streams every row in batches of 5,000 with progress and leaves the records and configuration to the service', async () => {

@@ -92,10 +92,10 @@ export async function importWholeFile(file: File, profile: DatasetProfile, optio
   try {
     report(0)
     let done = 0
-    const read = await readRowsInBackground(file, columns.length, IMPORT_BATCH_ROWS, async (rows) => {
+    const read = await readRowsInBackground(file, columns.length, IMPORT_BATCH_ROWS, async (batch) => {
       if (signal?.aborted) throw new ImportCancelled(file.name)
-      await sendImportRows(started.importId, rows)
-      done += rows.length
+      await sendImportRows(started.importId, batch.body)
+      done += batch.rows
       report(done)
     })
     if (signal?.aborted) throw new ImportCancelled(file.name)

@@ -42,6 +42,9 @@ function applyQueries(documents: Document[], queries: ParsedQuery[]): Document[]
  * memberships and document collections, and the REST API's settings and knowledge routes.
  * Failures can be queued per kind of call.
  */
+/** A request body as text: sent as a string, or as bytes already encoded (the batches of an import). */
+export const requestBodyText = (body: BodyInit): string => (ArrayBuffer.isView(body) ? new TextDecoder().decode(body) : String(body))
+
 export function fakeWorkspace(options: { account?: FakeAccount | null; organisationId?: string } = {}) {
   const account = options.account === undefined ? SIGNED_IN_USER : options.account
   const organisationId = options.organisationId ?? 'org-1'
@@ -109,7 +112,7 @@ export function fakeWorkspace(options: { account?: FakeAccount | null; organisat
       else settings.push({ user_id: body.userId, organisation_id: body.organisationId, setting_key: body.settingKey, setting_value: value })
       return jsonResponse({ document: { setting_value: value } })
     }
-    const body = method === 'POST' && init?.body ? (JSON.parse(String(init.body)) as Record<string, unknown>) : {}
+    const body = method === 'POST' && init?.body ? (JSON.parse(requestBodyText(init.body)) as Record<string, unknown>) : {}
     if (path === '/agent/knowledge' && method === 'POST') {
       knowledgeRequests.push(body)
       return (await state.restRoute(path, body, method)) ?? jsonResponse(state.knowledgeAnswer)
