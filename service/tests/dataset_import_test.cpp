@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "support/dataset_imports.h"
+#include "support/dataset_api_test.h"
 #include "support/profile_arguments.h"
-#include "support/service_test.h"
 
 namespace halvex::test {
 
@@ -31,28 +30,9 @@ long long total_amount(const ImportedFile& file) {
     return total;
 }
 
-std::string grouped(long long value) {
-    std::string digits = std::to_string(value), text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
 }  // namespace
 
-class DatasetImportTest : public ServiceTest {
-protected:
-    void SetUp() override {
-        user = sign_up(client);
-        organisation = create_organisation(client, user);
-    }
-
-    TestUser user;
-    std::string organisation;
-    DatasetApi api() const { return DatasetApi(client, user, organisation); }
-};
+class DatasetImportTest : public DatasetApiTest {};
 
 TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportAndAnswersOverAllOfThem) {
     ImportedFile file = sales_file("Regional sales.csv", 20000);
@@ -86,7 +66,7 @@ TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportAndAnswersOverAllOfThem) 
     EXPECT_EQ(list[0]["type"], "csv");
 
     std::string answer = api().ask("What is the total amount in Regional sales?");
-    EXPECT_NE(answer.find(grouped(total_amount(file))), std::string::npos) << answer;
+    EXPECT_NE(answer.find(with_thousands(total_amount(file))), std::string::npos) << answer;
     EXPECT_NE(answer.find("20,000"), std::string::npos) << answer;
     EXPECT_EQ(answer.find("based on the first"), std::string::npos) << answer;
 
@@ -94,7 +74,7 @@ TEST_F(DatasetImportTest, KeepsEveryRowOfABatchedImportAndAnswersOverAllOfThem) 
     for (const auto& row : file.rows)
         if (row[0] == "North") north += row[1].get<long long>();
     std::string filtered = api().ask("What is the total amount in the North in Regional sales?");
-    EXPECT_NE(filtered.find(grouped(north)), std::string::npos) << filtered;
+    EXPECT_NE(filtered.find(with_thousands(north)), std::string::npos) << filtered;
 }
 
 TEST_F(DatasetImportTest, ListsEverySourceOnceWithItsExactRowCount) {
@@ -164,7 +144,7 @@ TEST_F(DatasetImportTest, SwapsAReplacementInOnlyWhenItFinishes) {
     // Every row has arrived, but until the finish the old file answers.
     EXPECT_EQ(api().listed(id)["rows"], 40);
     std::string before = api().ask("What is the total amount in Orders?");
-    EXPECT_NE(before.find(grouped(total_amount(first))), std::string::npos) << before;
+    EXPECT_NE(before.find(with_thousands(total_amount(first))), std::string::npos) << before;
 
     Reply finished = api().finish(import_id);
     ASSERT_EQ(finished.status, 200) << finished.text;
@@ -172,7 +152,7 @@ TEST_F(DatasetImportTest, SwapsAReplacementInOnlyWhenItFinishes) {
     EXPECT_EQ(api().list().body["datasets"].size(), 1u);
     EXPECT_EQ(api().source_list().size(), 1u);
     std::string after = api().ask("What is the total amount in Orders?");
-    EXPECT_NE(after.find(grouped(total_amount(second))), std::string::npos) << after;
+    EXPECT_NE(after.find(with_thousands(total_amount(second))), std::string::npos) << after;
 
     std::vector<std::string> actions;
     Reply log = client.api("GET", "/agent/audit?limit=10", user.jwt);

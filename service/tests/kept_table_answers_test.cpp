@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "support/dataset_imports.h"
-#include "support/service_test.h"
+#include "support/dataset_api_test.h"
 
 namespace halvex::test {
 
@@ -38,15 +37,6 @@ long long total_fee(const ImportedFile& file, const std::string& clinic = "") {
     return total;
 }
 
-std::string grouped(long long value) {
-    std::string digits = std::to_string(value), text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
 bool says_partial(const std::string& answer) {
     return answer.find("based on the first") != std::string::npos || answer.find("first 300") != std::string::npos;
 }
@@ -54,17 +44,7 @@ bool says_partial(const std::string& answer) {
 }  // namespace
 
 // Questions on a file kept whole run on its kept table in place, over every row.
-class KeptTableAnswersTest : public ServiceTest {
-protected:
-    void SetUp() override {
-        user = sign_up(client);
-        organisation = create_organisation(client, user);
-    }
-
-    TestUser user;
-    std::string organisation;
-    DatasetApi api() const { return DatasetApi(client, user, organisation); }
-};
+class KeptTableAnswersTest : public DatasetApiTest {};
 
 TEST_F(KeptTableAnswersTest, AnswersOverEveryRowOfAFileLargerThanTheOldInMemoryCap) {
     ImportedFile file = visits_file("Clinic visits.csv", visit_rows);
@@ -77,23 +57,23 @@ TEST_F(KeptTableAnswersTest, AnswersOverEveryRowOfAFileLargerThanTheOldInMemoryC
         std::string figure;  // as the answer prints it in bold
     };
     const Case cases[] = {
-        {"What is the total fee in Clinic visits?", "**" + grouped(total_fee(file)) + "**"},
+        {"What is the total fee in Clinic visits?", "**" + with_thousands(total_fee(file)) + "**"},
         // A value first seen far beyond the rows the analyst reads questions with.
-        {"What is the total fee in Lakeside in Clinic visits?", "**" + grouped(total_fee(file, "Lakeside")) + "**"},
+        {"What is the total fee in Lakeside in Clinic visits?", "**" + with_thousands(total_fee(file, "Lakeside")) + "**"},
         {"How many visits in Lakeside in Clinic visits?", "**10 "},
         // A record beyond the first 100,000 rows, printed from the kept table.
-        {"Which visit had the largest fee in Clinic visits?", "**" + grouped(largest_fee) + "**"},
+        {"Which visit had the largest fee in Clinic visits?", "**" + with_thousands(largest_fee) + "**"},
     };
     for (const Case& c : cases) {
         std::string answer = api().ask(c.question);
         EXPECT_NE(answer.find(c.figure), std::string::npos) << c.question << "\n" << answer;
-        EXPECT_NE(answer.find(grouped(visit_rows)), std::string::npos) << c.question << "\n" << answer;
+        EXPECT_NE(answer.find(with_thousands(visit_rows)), std::string::npos) << c.question << "\n" << answer;
         EXPECT_FALSE(says_partial(answer)) << c.question << "\n" << answer;
     }
 
     ASSERT_EQ(api().remove(id).status, 200);
     std::string after = api().ask("What is the total fee in Clinic visits?");
-    EXPECT_EQ(after.find(grouped(total_fee(file))), std::string::npos) << after;
+    EXPECT_EQ(after.find(with_thousands(total_fee(file))), std::string::npos) << after;
 }
 
 TEST_F(KeptTableAnswersTest, AReplacedFileAnswersWithItsNewRowsAndEachOrganisationWithItsOwn) {
@@ -101,7 +81,7 @@ TEST_F(KeptTableAnswersTest, AReplacedFileAnswersWithItsNewRowsAndEachOrganisati
     Reply kept = api().import_whole(first);
     ASSERT_EQ(kept.status, 200) << kept.text;
     std::string id = kept.body["dataset"]["id"];
-    ASSERT_NE(api().ask("What is the total fee in Clinic visits?").find(grouped(total_fee(first))), std::string::npos);
+    ASSERT_NE(api().ask("What is the total fee in Clinic visits?").find(with_thousands(total_fee(first))), std::string::npos);
 
     // Another organisation keeps a file of the same name: neither reads the other's table.
     TestUser other = sign_up(client, "Other");
@@ -122,8 +102,8 @@ TEST_F(KeptTableAnswersTest, AReplacedFileAnswersWithItsNewRowsAndEachOrganisati
     const Case cases[] = {{ours, total_fee(second), total_fee(first)}, {theirs, total_fee(their_file), total_fee(second)}};
     for (const Case& c : cases) {
         std::string answer = c.asker.ask("What is the total fee in Clinic visits?");
-        EXPECT_NE(answer.find("**" + grouped(c.expected) + "**"), std::string::npos) << answer;
-        EXPECT_EQ(answer.find(grouped(c.never)), std::string::npos) << answer;
+        EXPECT_NE(answer.find("**" + with_thousands(c.expected) + "**"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find(with_thousands(c.never)), std::string::npos) << answer;
         EXPECT_FALSE(says_partial(answer)) << answer;
     }
 }

@@ -6,6 +6,15 @@
 
 namespace halvex::test {
 
+std::string with_thousands(long long value) {
+    std::string digits = std::to_string(value), text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 Reply DatasetApi::start(const ImportedFile& file, const nlohmann::json& extra) const {
     nlohmann::json body = {{"organisationId", m_organisation}, {"name", file.name}, {"type", "csv"}, {"columns", file.columns}, {"totalRows", file.rows.size()}};
     for (const auto& [name, value] : extra.items()) body[name] = value;

@@ -16,6 +16,9 @@ struct ImportedFile {
     std::vector<nlohmann::json> rows;  // lists of cells
 };
 
+// The number as the analyst writes a whole number: digits grouped by thousands with commas ("20,000").
+std::string with_thousands(long long value);
+
 // One user's calls to the datasets API of one organisation.
 class DatasetApi {
 public:
