@@ -285,6 +285,8 @@ TEST_F(DatasetImportTest, AnswersHostileBodiesWithAClearClientError) {
     for (int row = 0; row < 5001; ++row) too_many.push_back(file.rows[0]);
     nlohmann::json eleven = nlohmann::json::array();
     for (int row = 0; row < 11; ++row) eleven.push_back(file.rows[0]);
+    nlohmann::json wide_row = file.rows[0];
+    for (int cell = 0; cell < 100'000; ++cell) wide_row.push_back(cell);
 
     struct Case {
         const char* what;
@@ -293,6 +295,7 @@ TEST_F(DatasetImportTest, AnswersHostileBodiesWithAClearClientError) {
     };
     std::vector<Case> cases = {
         {"a row with a cell missing", nlohmann::json::array({{"North", 1, "2024-01-01"}}), 400},
+        {"a row of 100,004 cells", nlohmann::json::array({wide_row}), 400},
         {"a row that is not a list", nlohmann::json::array({{{"Region", "North"}}}), 400},
         {"rows that are not a list", "North,1", 400},
         {"a cell that is an object", nlohmann::json::array({{"North", {{"a", 1}}, "2024-01-01", true}}), 400},

@@ -12,9 +12,9 @@ using Kind = BatchCell::Kind;
 using Rows = std::vector<std::vector<BatchCell>>;
 
 // The rows of a body, each copied as the reader hands it over.
-Result<Rows> rows_of(const std::string& body, std::size_t max_rows) {
+Result<Rows> rows_of(const std::string& body, std::size_t max_rows, std::size_t max_width = 5) {
     Rows rows;
-    auto read = read_import_batch(body, max_rows, [&rows](std::span<const BatchCell> row) {
+    auto read = read_import_batch(body, max_rows, max_width, [&rows](std::span<const BatchCell> row) {
         rows.emplace_back(row.begin(), row.end());
         return success();
     });
@@ -68,6 +68,7 @@ TEST(ImportBatchTest, RefusesBodiesThatAreNotABatchSayingWhatIsWrong) {
         {R"({"rows": [["a"], ["b", ["c"]]]})", 400, "Row 2 of the batch has a cell that is not text"},
         {R"({"rows": [], "rows": []})", 400, "rows appears twice"},
         {R"({"rows": [["a"], ["b"], ["c"], ["d"]]})", 413, "at most 3 rows"},
+        {R"({"rows": [["a"], ["b", 1, 2, 3, 4, 5]]})", 400, "Row 2 of the batch has more cells than the dataset's 5 columns"},
         {deep, 400, "nested too deeply"},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,7 @@ TEST(ImportBatchTest, RefusesBodiesThatAreNotABatchSayingWhatIsWrong) {
 
 TEST(ImportBatchTest, StopsAtTheFirstRowTheTakerRefuses) {
     std::size_t handed = 0;
-    auto read = read_import_batch(R"({"rows": [["a"], ["b", "c"], ["d"]]})", 10, [&handed](std::span<const BatchCell> row) -> Status {
+    auto read = read_import_batch(R"({"rows": [["a"], ["b", "c"], ["d"]]})", 10, 5, [&handed](std::span<const BatchCell> row) -> Status {
         ++handed;
         if (row.size() != 1) return bad_request("one cell per row");
         return success();

@@ -148,7 +148,7 @@ Result<std::size_t> DatasetImports::add_rows(const std::string& import_id, const
     std::vector<DatasetValue> values(columns);
     std::size_t received = import->rows_received;
     // Each row is written as soon as it is read; a refusal on the way rolls back every row of the batch.
-    auto read = read_import_batch(body, KeptRowLimits::rows_per_batch, [&](std::span<const BatchCell> row) -> Status {
+    auto read = read_import_batch(body, KeptRowLimits::rows_per_batch, columns, [&](std::span<const BatchCell> row) -> Status {
         std::size_t number = received - import->rows_received + 1;
         if (row.size() != columns)
             return bad_request("Row " + std::to_string(number) + " of the batch has " + std::to_string(row.size()) + " cells; the dataset has " +

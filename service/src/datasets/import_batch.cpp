@@ -20,7 +20,8 @@ class BatchReader {
 public:
     using json = nlohmann::json;
 
-    BatchReader(std::size_t max_rows, const BatchRowSink& on_row) : m_max_rows(max_rows), m_on_row(on_row) {}
+    BatchReader(std::size_t max_rows, std::size_t max_width, const BatchRowSink& on_row)
+        : m_max_rows(max_rows), m_max_width(max_width), m_on_row(on_row) {}
 
     bool null() { return cell(BatchCell::Kind::missing, {}, 0); }
     bool boolean(bool value) { return cell(BatchCell::Kind::boolean, value ? "true" : "false", 0); }
@@ -96,6 +97,8 @@ private:
         if (in_rows_value()) return fail(bad_request(rows_shape));
         if (in_rows_list()) return fail(bad_request(row_name() + " is not a list of cells."));
         if (!in_row()) return true;
+        if (m_width == m_max_width)
+            return fail(bad_request(row_name() + " has more cells than the dataset's " + grouped_count(m_max_width) + " columns."));
         if (m_width == m_cells.size()) m_cells.emplace_back();
         BatchCell& cell = m_cells[m_width++];
         cell.kind = kind;
@@ -109,6 +112,7 @@ private:
     }
 
     std::size_t m_max_rows;
+    std::size_t m_max_width;
     const BatchRowSink& m_on_row;
     std::size_t m_depth = 0;
     bool m_at_rows = false;  // within the value of the body's "rows"
@@ -121,8 +125,8 @@ private:
 
 }  // namespace
 
-Result<std::size_t> read_import_batch(const std::string& body, std::size_t max_rows, const BatchRowSink& on_row) {
-    BatchReader reader(max_rows, on_row);
+Result<std::size_t> read_import_batch(const std::string& body, std::size_t max_rows, std::size_t max_width, const BatchRowSink& on_row) {
+    BatchReader reader(max_rows, max_width, on_row);
     if (!body.empty()) nlohmann::json::sax_parse(body, &reader);
     return reader.result();
 }
