@@ -48,6 +48,9 @@ TEST_F(LexiconTest, FindsTheBaseFormsOfInflectedWords) {
     };
     for (const WordCase& c : cases) EXPECT_TRUE(holds(s_lexicon->base_forms(c.word), c.expected)) << c.word << " -> " << listed(s_lexicon->base_forms(c.word));
     EXPECT_TRUE(s_lexicon->base_forms("qzxv").empty());
+    // "-es" follows a hissing sound or an "o" only: "employes" is a misspelling, no form of "employ"
+    EXPECT_TRUE(holds(s_lexicon->base_forms("fixes"), "fix")) << listed(s_lexicon->base_forms("fixes"));
+    EXPECT_TRUE(s_lexicon->base_forms("employes", PartOfSpeech::verb).empty()) << listed(s_lexicon->base_forms("employes", PartOfSpeech::verb));
     EXPECT_EQ(s_lexicon->base_forms("went", PartOfSpeech::noun), std::vector<std::string>{});
 }
 
@@ -55,6 +58,8 @@ TEST_F(LexiconTest, RelatesWordsOfTheSameRootInBothDirections) {
     const std::vector<WordCase> cases = {
         {"sell", "seller"}, {"sell", "selling"}, {"sale", "sell"}, {"pay", "payment"}, {"payment", "pay"},
         {"employ", "employee"}, {"employee", "employ"}, {"spend", "spending"},
+        // an adjective and the noun it pertains to
+        {"german", "germany"}, {"financial", "finance"},
     };
     for (const WordCase& c : cases)
         EXPECT_TRUE(holds(s_lexicon->derived_forms(c.word), c.expected)) << c.word << " -> " << listed(s_lexicon->derived_forms(c.word));

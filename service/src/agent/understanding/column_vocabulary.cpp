@@ -77,6 +77,11 @@ ColumnVocabulary::ColumnVocabulary(const DatasetSource& source, std::shared_ptr<
             std::vector<std::string> words = name_words(spelt);
             if (words.empty()) continue;
             m_value_index.emplace(words.front(), std::make_pair(words, Mention{column, 0, words.size(), spelt}));
+            if (words.size() > 1)
+                for (const std::string& word : std::set<std::string>(words.begin(), words.end())) {
+                    auto [part, added] = m_value_parts.try_emplace(word, Mention{column, 0, 1, spelt});
+                    if (!added) part->second.reset();
+                }
             // A one-word state is also named by its verb: "excluding refunds" names "Refunded".
             if (words.size() == 1)
                 for (const std::string& stem : verb_stems(words.front()))
@@ -149,6 +154,9 @@ const WordMeaning& ColumnVocabulary::meaning(const std::string& word) const {
 
 std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std::size_t column) const {
     if (!m_lexicon || is_function_word(word)) return std::nullopt;
+    // A unit names the columns measured in it, never one named by a word made from it: "hours" are
+    // no "hourly rate", which is money per hour.
+    if (unit_named(singular(word))) return std::nullopt;
     std::optional<WordLink> best;
     const WordMeaning& asked = meaning(word);
     // The words as the name spells them: "total_sales" means revenue as "sales", not as "sale".
@@ -221,6 +229,47 @@ std::vector<Mention> ColumnVocabulary::values_at(const QuestionText& text, std::
         std::size_t longest = found.front().length;
         found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
     }
+    if (found.empty()) {
+        if (auto part = value_part_at(text, at)) found.push_back(*part);
+        else if (auto pertained = value_of_adjective_at(text, at)) found.push_back(*pertained);
+    }
+    return found;
+}
+
+std::optional<Mention> ColumnVocabulary::value_part_at(const QuestionText& text, std::size_t at) const {
+    if (at >= text.size() || text.tokens[at].used) return std::nullopt;
+    const std::string& word = text.word(at);
+    auto part = m_value_parts.find(word);
+    if (part == m_value_parts.end() || !part->second) return std::nullopt;
+    // A word that names a column, the records or anything general is no part of one value, nor is a
+    // verb's inflected form ("started" in "/docs/getting-started").
+    if (word.size() < 4 || generic_words.count(word) || is_function_word(word) || names_source(word)) return std::nullopt;
+    if (m_lexicon)
+        for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::verb))
+            if (base != word) return std::nullopt;
+    for (const auto& words : m_column_words)
+        if (std::find(words.begin(), words.end(), word) != words.end()) return std::nullopt;
+    Mention mention = *part->second;
+    mention.at = at;
+    return mention;
+}
+
+std::optional<Mention> ColumnVocabulary::value_of_adjective_at(const QuestionText& text, std::size_t at) const {
+    if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return std::nullopt;
+    std::string word = lower_case(text.tokens[at].raw);
+    if (word.size() < 4 || is_function_word(word) || !m_lexicon->knows(word, PartOfSpeech::adjective)) return std::nullopt;
+    std::optional<Mention> found;
+    for (const auto& [lemma, link] : meaning(word).lemmas()) {
+        if (link != WordLink::derivation) continue;
+        auto [first, last] = m_value_index.equal_range(lemma);
+        for (auto it = first; it != last; ++it) {
+            const auto& [words, mention] = it->second;
+            if (words.size() != 1) continue;
+            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
+            found = mention;
+        }
+    }
+    if (found) found->at = at;
     return found;
 }
 

@@ -12,6 +12,7 @@
 #include "agent/understanding/period_parser.h"
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/ratio_reader.h"
+#include "agent/understanding/spelling.h"
 #include "agent/understanding/superlative_words.h"
 #include "agent/understanding/unit_reader.h"
 #include "agent/understanding/year_over_year.h"
@@ -243,11 +244,19 @@ private:
         }
     }
 
+    // Whether the word at `at` is a category value of the data on its own.
+    bool names_whole_value(std::size_t at) const {
+        for (const Mention& value : v.values_at(t, at))
+            if (name_words(value.value) == std::vector<std::string>{t.word(at)}) return true;
+        return false;
+    }
+
     void read_why_and_compare() {
         bool change_named = false;
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t.tokens[at].used) continue;
             const std::string& w = t.word(at);
+            if (names_whole_value(at)) continue;  // "the Growth plan", a status "Down": the data's value
             if (w == "why" || (w == "what" && is(at + 1, {"caused", "drove", "explain", "explains"}))) {
                 q.explain_change = true;
                 t.use(at, w == "why" ? 1 : 2);
@@ -637,7 +646,27 @@ private:
             q.measure = column_adds_up(v, best->column) ? Measure::sum : Measure::average;
             q.measure_column = best->column;
             t.use(best->at, best->length);
+            return;
         }
+        // "top 3 projects by hours": a unit names the one column measured like it ("in hours" after a
+        // measure is the unit the figure is given in instead, read later)
+        for (std::size_t at = 0; at < t.size(); ++at)
+            if (!is(at - 1, {"in"}) && unit_at(t, at) && take_unit_measure(at, Measure::sum)) return;
+    }
+
+    // "how many kilometres", "by hours": the total of the one column measured in the unit said at `at`,
+    // converted to it; false when the word is no unit or names no single column.
+    bool take_unit_measure(std::size_t at, Measure measure) {
+        auto unit = unit_at(t, at);
+        if (!unit || !v.columns_at(t, at).empty()) return false;
+        auto like = columns_measured_like(v, *unit);
+        if (like.size() != 1) return false;
+        q.measure = column_adds_up(v, like[0].column) ? measure : Measure::average;
+        q.measure_column = like[0].column;
+        if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
+        unit_named_here = true;
+        t.use(at);
+        return true;
     }
 
     // Whether the adjective at `at` describes exactly one numeric column ("far" the distance, "heavy"
@@ -656,6 +685,13 @@ private:
     void read_count(std::size_t at, std::size_t length) {
         t.use(at, length);
         std::size_t next = at + length;
+        // "how many of them" after "how many hours": they are what the last answer added up
+        if (follow_up && q.measure == Measure::sum && q.measure_column && is(next, {"of"}) && is(next + 1, {"them", "those", "these"})) {
+            t.use(next, 2);
+            measure_named = true;
+            unit_named_here = true;
+            return;
+        }
         bool distinct = false;
         if (is(next, {"distinct", "different", "unique"})) distinct = true, t.use(next++);
         if (is(next, {"the"})) ++next;
@@ -667,16 +703,7 @@ private:
             return;
         }
         if (!distinct && count_dated_events(next)) return;
-        // "how many kilometres": the total of the one column measured in that unit, converted to it
-        if (auto unit = unit_at(t, next); unit && v.columns_at(t, next).empty())
-            if (auto like = columns_measured_like(v, *unit); like.size() == 1) {
-                q.measure = Measure::sum;
-                q.measure_column = like[0].column;
-                if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
-                unit_named_here = true;
-                t.use(next);
-                return;
-            }
+        if (take_unit_measure(next, Measure::sum)) return;
         auto columns = v.columns_at(t, next);
         columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
                           return v.source().column_kinds[m.column] == Kind::date;
@@ -737,6 +764,13 @@ private:
         set_numeric_measure(Measure::sum, at, 1);
     }
 
+    bool is_participle(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || t.tokens[at].used) return false;
+        std::string word = lower_case(t.tokens[at].raw);
+        return word.size() > 4 && word.compare(word.size() - 2, 2, "ed") == 0 && !lexicon->base_forms(word, PartOfSpeech::verb).empty();
+    }
+
     void read_share(std::size_t at) {
         t.use(at);
         if (is(at + 1, {"of"})) t.use(at + 1);
@@ -744,7 +778,9 @@ private:
         q.measure = Measure::share;
         measure_named = true;
         std::size_t next = at + 2;
-        if (is(next, {"the"})) ++next;
+        if (is(next, {"the", "our", "my", "your"})) ++next;
+        // "share of logged time": a participle before the column says what the column holds
+        if (is_participle(next) && !numeric_at(next) && v.values_at(t, next).empty() && numeric_at(next + 1)) t.use(next++);
         if (auto column = numeric_at(next)) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
@@ -1143,8 +1179,9 @@ private:
             if (t.tokens[at].used) continue;
             auto values = v.values_at(t, at);
             if (values.empty() || column_outranks_value(at, values.front().length)) continue;
-            // "closed in January": with a period, a word naming a date column is that column, not a value.
-            if (q.period && !v.columns_at(t, at, Kind::date).empty()) continue;
+            // "closed in January": with a period, a word naming a date column is that column, not a
+            // value; so is a verb naming one ("tickets Northwind opened" is no status "Open").
+            if ((q.period || names_event_as_verb(at)) && !v.columns_at(t, at, Kind::date).empty()) continue;
             // A column named next to the value picks among columns sharing it ("region North").
             if (values.size() > 1) {
                 std::vector<Mention> named;
@@ -1204,6 +1241,72 @@ private:
         read_contains();
         if (ask || !problem.empty()) return;
         read_values();
+        read_yes_no_columns();
+        read_events();
+    }
+
+    // "billable time", "entries that are not billable": a word naming a column that holds only yes and
+    // no stands for the records where it says yes, or no when negated.
+    void read_yes_no_columns() {
+        static const std::set<std::string> yes = {"yes", "true"}, no = {"no", "false"};
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (t.tokens[at].used) continue;
+            auto columns = v.columns_at(t, at, Kind::text);
+            if (columns.size() != 1 || columns[0].link != WordLink::exact) continue;
+            const auto& values = v.values_of(columns[0].column);
+            if (values.size() != 2) continue;
+            std::string said_yes, said_no;
+            for (const auto& [lower, spelt] : values) {
+                if (yes.count(lower)) said_yes = spelt;
+                if (no.count(lower)) said_no = spelt;
+            }
+            if (said_yes.empty() || said_no.empty()) continue;
+            bool negated = negated_before(at);
+            if (negated) use_negation_before(at);
+            add_filter({columns[0].column, FilterOp::equals, {negated ? said_no : said_yes}, {}});
+            t.use(at, columns[0].length);
+        }
+    }
+
+    // Whether the word at `at` stands where a verb does: before "by" ("opened by Northwind"), or after
+    // "did", "do" or "does" and the subject it asks about ("did Northwind Ltd open").
+    bool in_verb_place(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty()) return false;
+        if (is_word(at + 1, "by")) return true;
+        static const std::set<std::string> prepositions = {"in", "on", "at", "by", "with", "from", "to", "for", "of", "into", "through", "about", "over", "under"};
+        for (std::size_t back = 1; back <= 5 && back <= at; ++back) {
+            std::string before = lower_case(t.tokens[at - back].raw);
+            if (before == "did" || before == "do" || before == "does") return back > 1;
+            if (prepositions.count(before)) return false;
+        }
+        return false;
+    }
+
+    bool names_event_as_verb(std::size_t at) const { return in_verb_place(at) && !v.columns_at(t, at, Kind::date).empty(); }
+
+    // "employees who have left", "number of cancellations": a verb, or a noun made from one, that names
+    // a date column is the event the column records; without a period the records where it happened
+    // are those whose date is filled ("who haven't left": empty).
+    void read_events() {
+        const Lexicon* lexicon = v.lexicon();
+        bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record || q.measure == Measure::latest_records;
+        if (!lexicon || q.period || ranks_records || ask) return;
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (t.tokens[at].used || t.tokens[at].quoted || is_function_word(lower_case(t.tokens[at].raw))) continue;
+            auto dates = v.columns_at(t, at, Kind::date);
+            if (dates.size() != 1 || dates[0].length != 1) continue;
+            bool verb = !lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty();
+            if (!verb && dates[0].link != WordLink::derivation) continue;
+            std::size_t column = dates[0].column;
+            const auto& rows = v.source().rows;
+            // a date every record holds says nothing about which records are meant
+            if (std::all_of(rows.begin(), rows.end(), [column](const auto& row) { return row[column].present(); })) continue;
+            bool negated = negated_before(at);
+            if (negated) use_negation_before(at);
+            add_filter({column, negated ? FilterOp::is_empty : FilterOp::is_not_empty, {}, {}});
+            t.use(at);
+        }
     }
 
     // "ok, same thing for the south region": the words opening a reply say nothing, and in a follow-up
@@ -1255,17 +1358,35 @@ private:
         return columns;
     }
 
+    // "employees work in Support", "clients based in Lisbon": a verb followed by a preposition and a
+    // value the query already holds only places the records at that value.
+    bool places_records_at_value(std::size_t at) const {
+        static const std::set<std::string> placing = {"in", "at", "on", "for", "from", "with"};
+        std::size_t value = at + 2;
+        if (at + 1 >= t.size() || !placing.count(t.word(at + 1))) return false;
+        if (is_word(value, "the")) ++value;
+        if (value >= t.size() || !t.tokens[value].used) return false;
+        for (const QueryFilter& filter : q.filters)
+            for (const std::string& held : filter.values) {
+                auto words = name_words(held);
+                if (std::find(words.begin(), words.end(), t.word(value)) != words.end()) return true;
+            }
+        return false;
+    }
+
     // A verb that says nothing the query leaves out: a light verb ("went to Paris", "placed by Y"), or
     // one whose meaning is a column the query already reads ("sold by Anna" with the seller's condition,
     // "paid by card" with the payment method's, "hired in 2024" with the hire date's period).
-    bool verb_is_explained(const QuestionToken& token) const {
+    bool verb_is_explained(std::size_t at) const {
         const Lexicon* lexicon = v.lexicon();
+        const QuestionToken& token = t.tokens[at];
         if (!lexicon || token.quoted) return false;
         std::string word = lower_case(token.raw);
         auto bases = lexicon->base_forms(word, PartOfSpeech::verb);
         if (bases.empty()) return false;
         for (const std::string& base : bases)
             if (is_generic_verb(base)) return true;
+        if (places_records_at_value(at)) return true;
         for (std::size_t column : query_columns())
             if (v.word_link(word, column)) return true;
         return false;
@@ -1276,7 +1397,7 @@ private:
             QuestionToken& token = t.tokens[at];
             if (token.used || filler_words.count(token.word)) continue;
             if (token.word == "?" || token.word.empty()) continue;
-            if (verb_is_explained(token)) {
+            if (verb_is_explained(at)) {
                 token.used = true;
                 continue;
             }
@@ -1322,8 +1443,10 @@ Clarification follow_up_without_base(const QuestionText& text, const ColumnVocab
 
 }  // namespace
 
-int source_fit(const DatasetSource& source, const QuestionText& text) {
+int source_fit(const DatasetSource& source, const QuestionText& question) {
     ColumnVocabulary vocabulary(source);
+    QuestionText text = question;
+    respell(text, misspellings(text, vocabulary));
     int score = 2 * learned_word_count(text, source);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (vocabulary.names_source(text.word(at))) score += 4;
@@ -1355,10 +1478,15 @@ ParsedQuestion parse_question_about(const std::string& asked, const DatasetSourc
     const std::string& question = learned.question;
     QuestionText text(question);
     ColumnVocabulary vocabulary(source);
+    std::vector<Misspelling> misspelt = misspellings(text, vocabulary);
+    std::string spelling_note = respell(text, misspelt);
     Parser parser(text, vocabulary, now_ms, base);
     ParsedQuestion parsed = parser.run();
     parsed.base = base;
     parsed.learned_note = learned.note;
+    parsed.spelling_note = spelling_note;
+    if (!parsed.clarification)
+        if (auto which = ask_which_spelling(text, misspelt, parsed.unused_words)) parsed.clarification = which, parsed.unused_words.clear();
     // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
     // whole question rather than answer over all records.
     if (!base && reads_as_follow_up(text) && (points_back(text) || !parser.names_a_measure()) && !parsed.clarification) {

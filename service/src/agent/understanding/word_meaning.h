@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,5 +45,7 @@ bool is_generic_verb(const std::string& lemma);
 // Determiners, pronouns, prepositions, conjunctions, auxiliaries and question words: they never name
 // a column, whatever else a dictionary lists them as ("in" is also an inch).
 bool is_function_word(const std::string& word);
+// All of them, for telling a misspelt one from a word the analyst does not know.
+const std::set<std::string>& function_words();
 
 }  // namespace halvex
