@@ -255,6 +255,31 @@ TEST(WordUnderstandingTest, AUnitNamesTheColumnMeasuredInItNeverOneNamedByAWordM
     EXPECT_DOUBLE_EQ(hours.query->scale, 1.0 / 60);
 }
 
+TEST(WordUnderstandingTest, WhatWasSpentOrRankedIsTheColumnTheWordsNameTogether) {
+    ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
+    DatasetSource fleet = source_of("journeys", {"journey_id", "fuel_litres", "fuel_cost_eur", "toll_cost_eur", "status", "resolution_hours"},
+                                    {{"J1", "40", "80", "12", "Resolved", "1.5"}, {"J2", "52", "95", "0", "Open", ""},
+                                     {"J3", "35", "70", "9", "Resolved", "6"}});
+    expect_readings({
+                        // "spend" names both costs, "fuel" the litres and one cost: the fuel cost
+                        {"How much did we spend on fuel?", {"sum", "fuel_cost_eur", ""}},
+                        {"How much did we spend on tolls?", {"sum", "toll_cost_eur", ""}},
+                        // two costs a trip is cheap by: asked, unless the question names one
+                        {"what was the cheapest journey", {.asked = true}},
+                        {"what was the cheapest journey by toll cost", {"smallest_record", "toll_cost_eur", "", "", 1}},
+                        // the verb names the compared column, not the status Resolved
+                        {"How many journeys were resolved within 2 hours?", {"count", "", "resolution_hours at_most"}},
+                        {"How many resolved journeys took over 5 hours?", {"count", "", "resolution_hours greater; status equals Resolved"}},
+                        // a total of nothing named over columns none of which is an amount: asked which
+                        {"show me the totals by status", {.asked = true}},
+                    },
+                    fleet);
+    ParsedQuestion cheapest = parse_question_about("what was the cheapest journey", fleet, now, std::nullopt);
+    ASSERT_TRUE(cheapest.clarification);
+    EXPECT_EQ(cheapest.clarification->options,
+              (std::vector<std::string>{"what was the cheapest journey by fuel cost eur", "what was the cheapest journey by toll cost eur"}));
+}
+
 TEST(WordUnderstandingTest, AWordTheDataHoldsAsAValueIsThatValueBeforeAnEnglishReading) {
     ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
     DatasetSource plans = source_of("subscriptions", {"subscription_id", "plan_tier", "seats", "office"},

@@ -153,7 +153,7 @@ const WordMeaning& ColumnVocabulary::meaning(const std::string& word) const {
 }
 
 std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std::size_t column) const {
-    if (!m_lexicon || is_function_word(word)) return std::nullopt;
+    if (!m_lexicon || is_function_word(word) || is_measure_word(word)) return std::nullopt;
     // A unit names the columns measured in it, never one named by a word made from it: "hours" are
     // no "hourly rate", which is money per hour.
     if (unit_named(singular(word))) return std::nullopt;
@@ -165,9 +165,25 @@ std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std
         auto link = asked.link_to(meaning(own));
         if (link && (!best || *link < *best)) best = link;
     }
+    // "cheapest" for "spend": the attribute an adjective describes (cost) named by the column's word
+    // of the same root.
+    if (!best) best = attribute_link(asked, column);
     // "how much time", "time in days": a word naming what the column's unit measures.
     if (!best && measures_unit_kind(word, column)) best = WordLink::attribute;
     return best;
+}
+
+std::optional<WordLink> ColumnVocabulary::attribute_link(const WordMeaning& asked, std::size_t column) const {
+    for (const auto& [lemma, link] : asked.lemmas()) {
+        if (link != WordLink::attribute) continue;
+        const WordMeaning& attribute = meaning(lemma);
+        for (const std::string& own : m_column_spelt[column]) {
+            if (generic_words.count(singular(own)) || is_function_word(own) || names_source(singular(own))) continue;
+            auto through = attribute.link_to(meaning(own));
+            if (through && *through <= WordLink::derivation) return WordLink::attribute;
+        }
+    }
+    return std::nullopt;
 }
 
 bool ColumnVocabulary::measures_unit_kind(const std::string& word, std::size_t column) const {
@@ -293,7 +309,7 @@ std::vector<Mention> ColumnVocabulary::closest_values(const std::string& word) c
     return found;
 }
 
-std::optional<std::size_t> ColumnVocabulary::amount_column() const {
+std::optional<std::size_t> ColumnVocabulary::amount_column(bool only_amounts) const {
     static const std::set<std::string> amount_words = {"amount", "total", "revenue", "value", "sale", "turnover", "income", "price", "cost"};
     std::optional<std::size_t> fallback;
     for (std::size_t column = 0; column < m_column_words.size(); ++column) {
@@ -301,7 +317,7 @@ std::optional<std::size_t> ColumnVocabulary::amount_column() const {
         const std::string& last = m_column_words[column].back();
         if (!amount_words.count(last)) continue;
         if (last != "price" && last != "cost") return column;
-        if (!fallback) fallback = column;
+        if (!fallback && !only_amounts) fallback = column;
     }
     return fallback;
 }

@@ -58,8 +58,9 @@ public:
     const WordMeaning& meaning(const std::string& word) const;
     const Lexicon* lexicon() const { return m_lexicon.get(); }
 
-    // The numeric column named like an amount (amount, total, revenue, value, price as last resort).
-    std::optional<std::size_t> amount_column() const;
+    // The numeric column named like an amount (amount, total, revenue, value; a price or cost as last
+    // resort unless `only_amounts`).
+    std::optional<std::size_t> amount_column(bool only_amounts = false) const;
     // Date columns in the order of the source.
     std::vector<std::size_t> date_columns() const;
     bool is_category(std::size_t column) const;
@@ -68,6 +69,9 @@ public:
     bool names_source(const std::string& word) const;
 
 private:
+    // An adjective's link to a column through the attribute it describes, named by a word of the
+    // column's root ("cheapest": cost, named by "spend"); none otherwise.
+    std::optional<WordLink> attribute_link(const WordMeaning& asked, std::size_t column) const;
     // Whether `word` names what the column's unit measures ("time" for a column in hours).
     bool measures_unit_kind(const std::string& word, std::size_t column) const;
     // The one value whose words hold the word at `at`, when no other value holds it.

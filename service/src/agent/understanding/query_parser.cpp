@@ -522,6 +522,30 @@ private:
         return std::nullopt;
     }
 
+    static bool takes_numbers(Measure measure) { return measure == Measure::sum || measure == Measure::average || measure == Measure::percentile; }
+
+    // "the totals by category" over several numeric columns none named like an amount: asks which, each
+    // option the question with the column after the measure's words; false when one column or none.
+    bool ask_which_measured(std::size_t at, std::size_t lead_length) {
+        std::vector<std::size_t> columns;
+        for (std::size_t column = 0; column < v.source().columns.size(); ++column) {
+            auto words = name_words(readable_column(v.source().columns[column]));
+            if (v.source().column_kinds[column] == Kind::number && !words.empty() && words.back() != "id") columns.push_back(column);
+        }
+        if (columns.size() < 2) return false;
+        std::string said;
+        for (std::size_t i = at; i < at + lead_length && i < t.size(); ++i) said += (said.empty() ? "" : " ") + t.tokens[i].raw;
+        Clarification clarification;
+        clarification.question = "Which column do you mean: " + joined([&] {
+            std::vector<std::string> names;
+            for (std::size_t column : columns) names.push_back(column_name(column));
+            return names;
+        }(), " or ") + "?";
+        for (std::size_t column : columns) clarification.options.push_back(t.rewritten(at, lead_length, said + " of " + column_name(column)));
+        ask = clarification;
+        return true;
+    }
+
     void set_numeric_measure(Measure measure, std::size_t at, std::size_t lead_length) {
         std::size_t next = at + lead_length;
         if (is(next, {"of"})) ++next;
@@ -537,8 +561,12 @@ private:
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
-        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average || measure == Measure::percentile)) {
+        } else if (auto amount = v.amount_column(true); amount && takes_numbers(measure)) {
             q.measure_column = amount;
+        } else if (bool measure_word = lead_length > 0; takes_numbers(measure) && measure_word && !ask && ask_which_measured(at, lead_length)) {
+            // a measure word naming no column is asked about; "how much" has none, what it adds up comes later
+        } else if (auto fallback = v.amount_column(); fallback && takes_numbers(measure)) {
+            q.measure_column = fallback;
         } else if (!ask) {
             problem = v.source().name + " has no numeric column I could use for that.";
         }
@@ -611,18 +639,35 @@ private:
                        (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
                 // "how much did we spend": the verb names the amount that "how much" adds up, unless
                 // the question names the numeric column it was spent on ("spend on tolls")
-                auto named = v.column_mentions(t, Kind::number);
-                named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
                 auto own = v.columns_at(t, at, Kind::number);  // "spend" may name a column "spend eur" itself
                 if (own.size() == 1 && own[0].link == WordLink::exact) q.measure_column = own[0].column;
-                else if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
-                if (!follow_up || measure_named) measure_named = true;
+                else if (auto spent_on = column_spent_on(at, own)) q.measure_column = spent_on;
                 measure_named = true;
                 t.use(at);
             }
         }
+    }
+
+    // "spend on tolls", "spend on fuel": the column a later word names among those the amount word
+    // at `at` names by meaning (the fuel cost, not the litres of fuel), else the one numeric column the
+    // question names elsewhere; marks that word used. None when nothing picks one.
+    std::optional<std::size_t> column_spent_on(std::size_t at, const std::vector<Mention>& meant) {
+        for (std::size_t other = 0; other < t.size() && meant.size() > 1; ++other) {
+            if (other == at || t.tokens[other].used || is_function_word(t.word(other))) continue;
+            std::vector<std::size_t> picked;
+            for (const Mention& m : meant)
+                if (v.word_link(t.word(other), m.column) == WordLink::exact) picked.push_back(m.column);
+            if (picked.size() != 1) continue;
+            t.use(other);
+            return picked.front();
+        }
+        auto named = v.column_mentions(t, Kind::number);
+        named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
+        if (named.size() != 1) return std::nullopt;
+        t.use(named[0].at, named[0].length);
+        return named[0].column;
     }
 
     // "amount by month", "what about the amount?": a numeric column named on its own is added up.
@@ -832,8 +877,18 @@ private:
                     t.use(unit_at, 2);
                     break;
                 }
+        // "the cheapest trip by toll cost": the column named after "by" is the one ranked
+        if (measured.size() > 1 && is(next, {v.noun().c_str()}) && is(next + 1, {"by"}))
+            if (auto by = v.columns_at(t, next + 2, Kind::number); by.size() == 1) {
+                measured = {by[0]};
+                t.use(next + 1, by[0].length + 1);
+            }
         if (measured.size() > 1) {
             ask_columns(measured, "column");
+            // "the cheapest trip": each option keeps the superlative and ranks by one column
+            if (is(next, {v.noun().c_str()}))
+                for (std::size_t i = 0; i < measured.size(); ++i)
+                    ask->options[i] = t.rewritten(next, 1, t.tokens[next].raw + " by " + column_name(measured[i].column));
             return true;
         }
         if (measured.size() == 1) {
@@ -1182,6 +1237,7 @@ private:
             // "closed in January": with a period, a word naming a date column is that column, not a
             // value; so is a verb naming one ("tickets Northwind opened" is no status "Open").
             if ((q.period || names_event_as_verb(at)) && !v.columns_at(t, at, Kind::date).empty()) continue;
+            if (names_compared_column(at)) continue;
             // A column named next to the value picks among columns sharing it ("region North").
             if (values.size() > 1) {
                 std::vector<Mention> named;
@@ -1280,6 +1336,17 @@ private:
             if (before == "did" || before == "do" || before == "does") return back > 1;
             if (prepositions.count(before)) return false;
         }
+        return false;
+    }
+
+    // "resolved within 2 hours": a verb naming the column an amount is compared with says what the
+    // amount measures, not which status the records have.
+    bool names_compared_column(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty()) return false;
+        if (is_word(at + 1, v.noun().c_str())) return false;  // "resolved tickets": the status describing them
+        for (const QueryFilter& filter : q.filters)
+            if (!filter.numbers.empty() && v.word_link(t.word(at), filter.column)) return true;
         return false;
     }
 

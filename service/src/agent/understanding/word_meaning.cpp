@@ -27,6 +27,11 @@ const std::set<std::string> function_word_list = {
 
 bool is_function_word(const std::string& word) { return function_word_list.count(word) > 0; }
 
+bool is_measure_word(const std::string& word) {
+    static const std::set<std::string> measures = {"total", "sum", "average", "mean", "median", "count", "number"};
+    return measures.count(singular(lower_case(word))) > 0;
+}
+
 const std::set<std::string>& function_words() { return function_word_list; }
 
 std::string word_link_name(WordLink link) {
