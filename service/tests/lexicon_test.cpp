@@ -76,6 +76,20 @@ TEST_F(LexiconTest, NamesWhatAnAdjectiveDescribes) {
     EXPECT_TRUE(s_lexicon->attributes("customer").empty());
 }
 
+TEST_F(LexiconTest, TellsKindsWithinAGivenNumberOfGenerations) {
+    struct KindCase {
+        std::string noun, ancestor;
+        int generations;
+        bool kind;
+    };
+    const std::vector<KindCase> cases = {
+        {"employee", "worker", 1, true},   {"employee", "person", 3, true}, {"trip", "change", 24, true},
+        {"trip", "change", 3, false},      {"employee", "person", 0, false}, {"customer", "vehicle", 24, false},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(s_lexicon->is_kind_of(c.noun, c.ancestor, c.generations), c.kind) << c.noun << " / " << c.ancestor << " within " << c.generations;
+}
+
 TEST_F(LexiconTest, FindsSynonymsAmongTheCommonSenses) {
     const std::vector<WordCase> cases = {{"client", "customer"}, {"customer", "client"}, {"sales", "revenue"}, {"cost", "price"}, {"kg", "kilogram"}};
     for (const WordCase& c : cases)

@@ -94,6 +94,10 @@ bool ColumnVocabulary::is_category(std::size_t column) const {
     return m_source.column_kinds[column] == Kind::text && m_values[column].size() <= max_category_values;
 }
 
+// How far up the records' noun a word may be and still name them: "people" for employees (employee ->
+// worker -> person), not "change" for trips (trip -> journey -> travel -> change of location -> change).
+constexpr int close_kin = 3;
+
 bool ColumnVocabulary::names_source(const std::string& word) const {
     if (std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun) return true;
     // "people" and "workers" for employees: a word whose meaning the records' noun is a kind of.
@@ -102,7 +106,7 @@ bool ColumnVocabulary::names_source(const std::string& word) const {
     if (known != m_kinds_of_noun.end()) return known->second;
     bool kind = false;
     for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::noun))
-        if (m_lexicon->is_kind_of(m_noun, base)) kind = true;
+        if (m_lexicon->is_kind_of(m_noun, base, close_kin)) kind = true;
     m_kinds_of_noun.emplace(word, kind);
     return kind;
 }

@@ -415,14 +415,14 @@ std::vector<std::string> Lexicon::unit_kinds(const std::string& lemma) const {
     return kinds;
 }
 
-bool Lexicon::is_kind_of(const std::string& noun, const std::string& ancestor) const {
+bool Lexicon::is_kind_of(const std::string& noun, const std::string& ancestor, int generations) const {
     auto targets = senses(ancestor, PartOfSpeech::noun, true);
     if (targets.empty()) return false;
     // Breadth-first up the hypernyms of the noun's common senses, within a bounded number of synsets.
     std::vector<std::size_t> frontier = senses(noun, PartOfSpeech::noun, true);
     std::vector<std::size_t> seen;
     Synset synset;
-    for (int step = 0; step < max_chain && !frontier.empty(); ++step) {
+    for (int step = 0; step < max_chain && step <= generations && !frontier.empty(); ++step) {
         std::vector<std::size_t> next;
         for (std::size_t offset : frontier) {
             if (std::find(targets.begin(), targets.end(), offset) != targets.end()) return true;

@@ -131,6 +131,7 @@ private:
     bool per_named = false;                // this question asks for a ratio
     bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
     bool unit_named_here = false;          // the measure's unit came from this question ("how many kilometres")
+    bool lists_values = false;             // "which projects ...": the values of a column, counted unless a measure is named
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -468,6 +469,7 @@ private:
                 bool unit = v.columns_at(t, at + 1).empty();
                 std::size_t after = at + 1 + (unit ? 1 : v.columns_at(t, at + 1).front().length);
                 // "which region had the most orders", "what product sold the most", "which day had the most sessions"
+                bool ranked = false;
                 for (std::size_t look = after; look < after + 5 && look < t.size(); ++look)
                     if (is(look, {"most", "highest", "largest", "biggest", "best", "least", "lowest", "smallest", "fewest", "worst"})) {
                         bool low = is(look, {"least", "lowest", "smallest", "fewest", "worst"});
@@ -476,10 +478,22 @@ private:
                         q.ascending = low;
                         t.use(at);
                         t.use(look);
+                        ranked = true;
                         break;
                     }
+                if (!ranked && !unit) read_which_values(at);
             }
         }
+    }
+
+    // "which projects do we have for Northgate", "which job titles are there": the values of a text
+    // column the question names by its own words, each with how many records hold it.
+    void read_which_values(std::size_t at) {
+        auto named = v.columns_at(t, at + 1, Kind::text);
+        if (named.size() != 1 || named[0].link != WordLink::exact || q.group_column || q.grain != TimeGrain::none) return;
+        if (!take_group_column(at + 1)) return;
+        t.use(at);
+        lists_values = true;
     }
 
     void read_ranking(std::size_t at) {
@@ -677,6 +691,9 @@ private:
         // "tolls" names the toll column, "spend" any cost column).
         auto mentions = v.column_mentions(t, Kind::number);
         const Mention* best = nullptr;
+        // listing values, a column named only by meaning is too weak to be what is measured
+        if (lists_values)
+            mentions.erase(std::remove_if(mentions.begin(), mentions.end(), [](const Mention& m) { return m.link != WordLink::exact; }), mentions.end());
         for (const Mention& m : mentions) {
             auto here = std::count_if(mentions.begin(), mentions.end(), [&m](const Mention& other) { return other.at == m.at; });
             if (here == 1 && (!best || m.link < best->link)) best = &m;
