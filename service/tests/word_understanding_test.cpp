@@ -249,6 +249,13 @@ TEST(WordUnderstandingTest, AUnitNamesTheColumnMeasuredInItNeverOneNamedByAWordM
                         {"how many entries are not billable", {"count", "", "Billable equals No"}},
                     },
                     time_log());
+    // misspelt units are read too
+    expect_readings({
+                        {"total duraton in minuts", {"sum", "Duration (min)", ""}},
+                        {"how many entries are billabel", {"count", "", "Billable equals Yes"}},
+                        {"how many hours did Omar log on Audti", {"sum", "Duration (min)", "Consultant equals Omar Saleh; Project equals Audit"}},
+                    },
+                    time_log());
     ParsedQuestion hours = parse_question_about("How many hours did Julia log?", time_log(), now, std::nullopt);
     ASSERT_TRUE(hours.query);
     EXPECT_EQ(hours.query->unit, "hours");
@@ -282,9 +289,12 @@ TEST(WordUnderstandingTest, WhatWasSpentOrRankedIsTheColumnTheWordsNameTogether)
 
 TEST(WordUnderstandingTest, AWordTheDataHoldsAsAValueIsThatValueBeforeAnEnglishReading) {
     ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
-    DatasetSource plans = source_of("subscriptions", {"subscription_id", "plan_tier", "seats", "office"},
-                                    {{"S1", "Growth", "12", "Lisbon"}, {"S2", "Starter", "3", "Porto"}, {"S3", "Growth", "8", "Porto"}});
+    DatasetSource plans = source_of("subscriptions", {"subscription_id", "plan_tier", "seats", "office", "status"},
+                                    {{"S1", "Growth", "12", "Lisbon", "Active"}, {"S2", "Starter", "3", "Porto", "Cancelled"},
+                                     {"S3", "Growth", "8", "Porto", "Active"}});
     expect_readings({
+                        // an American spelling names the state by its verb
+                        {"how many subscriptions were canceled", {"count", "", "status equals Cancelled"}},
                         // "growth" is the plan, not a change between periods
                         {"total seats on the growth plan", {"sum", "seats", "plan_tier equals Growth"}},
                         // a verb followed by where the records are only places them at the value

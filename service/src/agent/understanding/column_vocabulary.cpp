@@ -250,9 +250,26 @@ std::vector<Mention> ColumnVocabulary::values_at(const QuestionText& text, std::
         found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
     }
     if (found.empty()) {
-        if (auto part = value_part_at(text, at)) found.push_back(*part);
+        if (auto state = value_of_verb_at(text, at)) found.push_back(*state);
+        else if (auto part = value_part_at(text, at)) found.push_back(*part);
         else if (auto pertained = value_of_adjective_at(text, at)) found.push_back(*pertained);
     }
+    return found;
+}
+
+std::optional<Mention> ColumnVocabulary::value_of_verb_at(const QuestionText& text, std::size_t at) const {
+    if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return std::nullopt;
+    std::optional<Mention> found;
+    for (const std::string& base : m_lexicon->base_forms(lower_case(text.tokens[at].raw), PartOfSpeech::verb)) {
+        auto [first, last] = m_value_index.equal_range(base);
+        for (auto it = first; it != last; ++it) {
+            const auto& [words, mention] = it->second;
+            if (words.size() != 1) continue;
+            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
+            found = mention;
+        }
+    }
+    if (found) found->at = at;
     return found;
 }
 

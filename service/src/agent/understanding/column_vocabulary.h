@@ -74,6 +74,8 @@ private:
     std::optional<WordLink> attribute_link(const WordMeaning& asked, std::size_t column) const;
     // Whether `word` names what the column's unit measures ("time" for a column in hours).
     bool measures_unit_kind(const std::string& word, std::size_t column) const;
+    // The one one-word state a verb form at `at` names by its base form ("canceled" -> Cancelled).
+    std::optional<Mention> value_of_verb_at(const QuestionText& text, std::size_t at) const;
     // The one value whose words hold the word at `at`, when no other value holds it.
     std::optional<Mention> value_part_at(const QuestionText& text, std::size_t at) const;
     // The one one-word value an adjective at `at` pertains to ("German" -> Germany).

@@ -7,6 +7,7 @@
 #include "agent/understanding/column_vocabulary.h"
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/row_noun.h"
+#include "agent/understanding/units.h"
 #include "core/edit_distance.h"
 
 namespace halvex {
@@ -56,6 +57,8 @@ std::vector<std::string> analyst_vocabulary() {
     std::set<std::string> words = analyst_words;
     for (const std::string& word : function_words())
         if (word.size() >= shortest_misspelling) words.insert(word);
+    for (const std::string& unit : unit_spellings())
+        if (unit.size() >= shortest_misspelling && all_letters(unit)) words.insert(unit);
     return {words.begin(), words.end()};
 }
 
