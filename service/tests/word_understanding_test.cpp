@@ -287,6 +287,26 @@ TEST(WordUnderstandingTest, WhatWasSpentOrRankedIsTheColumnTheWordsNameTogether)
               (std::vector<std::string>{"what was the cheapest journey by fuel cost eur", "what was the cheapest journey by toll cost eur"}));
 }
 
+TEST(WordUnderstandingTest, WhoAsksForTheColumnNamingPeopleRanked) {
+    ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
+    // a client is a kind of person too, but its values are companies the dictionary knows the words of
+    DatasetSource log = source_of("time_log", {"Entry ID", "Consultant", "Client", "Duration (min)", "Hourly Rate (EUR)"},
+                                  {{"1", "Julia Carvalho", "Kessler Bank", "120", "95"},
+                                   {"2", "Omar Saleh", "Northgate Council", "60", "140"},
+                                   {"3", "Julia Carvalho", "Northgate Council", "90", "110"}});
+    expect_readings({
+                        {"Who has the highest hourly rate?", {"maximum", "Hourly Rate (EUR)", "", "Consultant", 1}},
+                        {"Who has the lowest hourly rate?", {"minimum", "Hourly Rate (EUR)", "", "Consultant", 1, true}},
+                        {"who logged the most hours", {"sum", "Duration (min)", "", "Consultant", 1}},
+                    },
+                    log);
+    // two columns naming people: "who" is asked about, never one of them guessed
+    DatasetSource visits = source_of("visits", {"visit_id", "patient", "doctor", "fee"},
+                                     {{"V1", "Leonie Berger", "Lukas Brenner", "80"}, {"V2", "Katrin Mayer", "Amara Osei", "95"}});
+    ParsedQuestion fee = parse_question_about("Who has the highest fee?", visits, now, std::nullopt);
+    EXPECT_TRUE(!fee.query || !fee.query->group_column) << "no people column is picked among two";
+}
+
 TEST(WordUnderstandingTest, AWordTheDataHoldsAsAValueIsThatValueBeforeAnEnglishReading) {
     ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
     DatasetSource plans = source_of("subscriptions", {"subscription_id", "plan_tier", "seats", "office", "status"},

@@ -100,6 +100,7 @@ public:
         read_ratio_shape();
         read_grouping();
         read_measure();
+        settle_ranked_people();
         read_filters();
         return_to_restated_records();
         read_bare_measure();
@@ -132,6 +133,7 @@ private:
     bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
     bool unit_named_here = false;          // the measure's unit came from this question ("how many kilometres")
     bool lists_values = false;             // "which projects ...": the values of a column, counted unless a measure is named
+    bool ranks_people = false;             // "who has the highest rate": the people column, ranked by the extreme after it
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -463,6 +465,8 @@ private:
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
+            } else if (at == 0 && is(at, {"who"})) {
+                read_who(at);
             } else if (is(at, {"top", "bottom", "best", "worst"})) {
                 read_ranking(at);
             } else if (is(at, {"which", "what"}) && (!v.columns_at(t, at + 1).empty() || is(at + 1, {"day", "week", "month", "quarter", "year"}))) {
@@ -484,6 +488,58 @@ private:
                 if (!ranked && !unit) read_which_values(at);
             }
         }
+    }
+
+    // "who logged the most hours", "who has the highest hourly rate": the records' people, ranked. A
+    // count or total after "most" is read as for "which"; the extreme of a column ("highest") is taken
+    // within each person once the measure is read.
+    void read_who(std::size_t at) {
+        auto people = people_column();
+        if (!people || q.group_column || q.grain != TimeGrain::none) return;
+        for (std::size_t look = at + 1; look < at + 6 && look < t.size(); ++look) {
+            bool amount = is(look, {"most", "least", "fewest"});
+            if (!amount && !is(look, {"highest", "largest", "biggest", "lowest", "smallest"})) continue;
+            q.group_column = *people;
+            if (amount) {
+                q.limit = 1;
+                q.ascending = !is(look, {"most"});
+                t.use(look);
+            } else {
+                ranks_people = true;
+            }
+            return;
+        }
+    }
+
+    void settle_ranked_people() {
+        if (!ranks_people || (q.measure != Measure::maximum && q.measure != Measure::minimum)) return;
+        q.limit = 1;
+        q.ascending = q.measure == Measure::minimum;
+    }
+
+    // The one text column that names people: its name a kind of person, its values names no dictionary
+    // knows ("Julia Carvalho", not "Kessler Bank" of a client column). None when there is none or several.
+    std::optional<std::size_t> people_column() const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon) return std::nullopt;
+        std::optional<std::size_t> found;
+        for (std::size_t column = 0; column < v.source().columns.size(); ++column) {
+            if (v.source().column_kinds[column] != Kind::text) continue;
+            auto words = name_words(readable_column(v.source().columns[column]));
+            if (std::none_of(words.begin(), words.end(), [&](const std::string& word) { return lexicon->is_kind_of(word, "person"); })) continue;
+            std::size_t names = 0, values = 0;
+            for (const auto& [lower, spelt] : v.values_of(column)) {
+                auto value_words = name_words(spelt);
+                auto unknown = std::count_if(value_words.begin(), value_words.end(),
+                                             [&](const std::string& word) { return lexicon->base_forms(word).empty(); });
+                ++values;
+                if (2 * static_cast<std::size_t>(unknown) > value_words.size()) ++names;
+            }
+            if (values == 0 || 2 * names <= values) continue;
+            if (found) return std::nullopt;
+            found = column;
+        }
+        return found;
     }
 
     // "which projects do we have for Northgate", "which job titles are there": the values of a text
