@@ -287,6 +287,18 @@ TEST(WordUnderstandingTest, WhatWasSpentOrRankedIsTheColumnTheWordsNameTogether)
               (std::vector<std::string>{"what was the cheapest journey by fuel cost eur", "what was the cheapest journey by toll cost eur"}));
 }
 
+TEST(WordUnderstandingTest, AChangeAgainstASpanTheDataDoesNotCoverIsSaidNotComputed) {
+    expect_readings({
+                        {"How many tickets were opened in February 2026 compared with January 2026?", {"count", "", "opened_on in February 2026"}},
+                        // the tickets begin in 2026: there is nothing in 2025 to compare with
+                        {"How did the number of tickets change compared with last year?", {.asked = true}},
+                        {"How many tickets were opened in February 2026 compared with February 2025?", {.asked = true}},
+                    },
+                    tickets());
+    ParsedQuestion uncovered = parse_question_about("How many tickets were opened in February 2026 compared with February 2025?", tickets(), now, std::nullopt);
+    EXPECT_NE(uncovered.problem.find("no opened on in February 2025"), std::string::npos) << uncovered.problem;
+}
+
 TEST(WordUnderstandingTest, WhoAsksForTheColumnNamingPeopleRanked) {
     ASSERT_TRUE(installed_lexicon()) << "WordNet is not installed in " << installed_lexicon_folder();
     // a client is a kind of person too, but its values are companies the dictionary knows the words of

@@ -1487,6 +1487,24 @@ private:
             }
             q.date_column = dates.front();
         }
+        if (q.compare && q.period && q.date_column) say_when_nothing_to_compare_with();
+    }
+
+    // "compared with last year" over data that holds no date in the span compared with: a change
+    // against nothing would be no change at all, so the data's lack is said instead of a figure.
+    void say_when_nothing_to_compare_with() {
+        const DatePeriod& period = *q.period;
+        std::int64_t from = q.compare_period ? q.compare_period->start_ms : period.previous_start_ms;
+        std::int64_t to = q.compare_period ? q.compare_period->end_ms : period.previous_end_ms;
+        if (from >= to) return;
+        std::size_t column = *q.date_column;
+        const auto& rows = v.source().rows;
+        bool covered = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+            return row[column].kind == Kind::date && row[column].date_ms >= from && row[column].date_ms < to;
+        });
+        if (covered) return;
+        std::string label = q.compare_period ? q.compare_period->label : period.previous_label;
+        problem = v.source().name + " holds no " + column_name(column) + " in " + label + ", so I can't compare " + period.label + " with it.";
     }
 
     // The columns the query reads.
