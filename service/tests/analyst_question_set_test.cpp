@@ -438,6 +438,9 @@ TEST(AnalystQuestionSetTest, FollowUpsEditTheLastQueryInsteadOfAddingToIt) {
            "Same as before, with Q4 2025 instead of Q3 2025."},
           {"what about revenue?", [] { return grouped_number(O().dated("order_date", "2025-10-01", "2026-01-01").sum("amount")); },
            "Same as before, with total amount instead of number of orders."}}},
+        // "there" points back at the place of the answer before; "are there" does not.
+        {{{"How many orders in the North?", [] { return whole(O().is("region", "North").count()); }},
+          {"how many were refunded there?", [] { return whole(O().is("region", "North").is("status", "Refunded").count()); }}}},
         // A negated value named by its verb ("refunds" for Refunded), then a grouping.
         {{{"How many orders in the North?", [] { return whole(O().is("region", "North").count()); }},
           {"excluding refunds", [] { return whole(O().is("region", "North").not_is("status", "Refunded").count()); },

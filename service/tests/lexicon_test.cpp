@@ -48,6 +48,9 @@ TEST_F(LexiconTest, FindsTheBaseFormsOfInflectedWords) {
     };
     for (const WordCase& c : cases) EXPECT_TRUE(holds(s_lexicon->base_forms(c.word), c.expected)) << c.word << " -> " << listed(s_lexicon->base_forms(c.word));
     EXPECT_TRUE(s_lexicon->base_forms("qzxv").empty());
+    // "-es" follows a hissing sound or an "o" only: "employes" is a misspelling, no form of "employ"
+    EXPECT_TRUE(holds(s_lexicon->base_forms("fixes"), "fix")) << listed(s_lexicon->base_forms("fixes"));
+    EXPECT_TRUE(s_lexicon->base_forms("employes", PartOfSpeech::verb).empty()) << listed(s_lexicon->base_forms("employes", PartOfSpeech::verb));
     EXPECT_EQ(s_lexicon->base_forms("went", PartOfSpeech::noun), std::vector<std::string>{});
 }
 
@@ -55,6 +58,8 @@ TEST_F(LexiconTest, RelatesWordsOfTheSameRootInBothDirections) {
     const std::vector<WordCase> cases = {
         {"sell", "seller"}, {"sell", "selling"}, {"sale", "sell"}, {"pay", "payment"}, {"payment", "pay"},
         {"employ", "employee"}, {"employee", "employ"}, {"spend", "spending"},
+        // an adjective and the noun it pertains to
+        {"german", "germany"}, {"financial", "finance"},
     };
     for (const WordCase& c : cases)
         EXPECT_TRUE(holds(s_lexicon->derived_forms(c.word), c.expected)) << c.word << " -> " << listed(s_lexicon->derived_forms(c.word));
@@ -69,6 +74,20 @@ TEST_F(LexiconTest, NamesWhatAnAdjectiveDescribes) {
     for (const WordCase& c : cases)
         EXPECT_TRUE(holds(s_lexicon->attributes(c.word), c.expected)) << c.word << " -> " << listed(s_lexicon->attributes(c.word));
     EXPECT_TRUE(s_lexicon->attributes("customer").empty());
+}
+
+TEST_F(LexiconTest, TellsKindsWithinAGivenNumberOfGenerations) {
+    struct KindCase {
+        std::string noun, ancestor;
+        int generations;
+        bool kind;
+    };
+    const std::vector<KindCase> cases = {
+        {"employee", "worker", 1, true},   {"employee", "person", 3, true}, {"trip", "change", 24, true},
+        {"trip", "change", 3, false},      {"employee", "person", 0, false}, {"customer", "vehicle", 24, false},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(s_lexicon->is_kind_of(c.noun, c.ancestor, c.generations), c.kind) << c.noun << " / " << c.ancestor << " within " << c.generations;
 }
 
 TEST_F(LexiconTest, FindsSynonymsAmongTheCommonSenses) {

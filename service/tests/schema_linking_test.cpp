@@ -60,6 +60,11 @@ TEST(SchemaLinkingTest, LinksAQuestionWordToTheColumnItMeansMostDirectly) {
         {"went to Paris", "", WordLink::exact},
         {"cost", "unit_price", WordLink::synonym},
         {"of", "", WordLink::exact},
+        // a word saying what to compute names a column only by the column's own words
+        {"total", "", WordLink::exact},
+        {"average", "", WordLink::exact},
+        // a unit names no column by a word made from it: hours are not the hourly rate
+        {"hours", "resolution_hours", WordLink::exact},
     };
     for (const LinkCase& c : cases) {
         QuestionText text(c.question);
@@ -83,6 +88,33 @@ TEST(SchemaLinkingTest, AColumnNamedExactlyOutranksOneNamedByMeaning) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(source.columns[found[0].column], "cost");
     EXPECT_EQ(found[0].link, WordLink::exact);
+}
+
+TEST(SchemaLinkingTest, AUnitOrAnAdjectiveLinksThroughWhatItMeasures) {
+    auto lexicon = installed_lexicon();
+    ASSERT_TRUE(lexicon) << "WordNet is not installed in " << installed_lexicon_folder();
+    DatasetSource source = source_of("campaigns", {"campaign", "Hourly Rate (EUR)", "spend eur", "Duration (min)"},
+                                     {{"Spring", "95", "1200", "60"}, {"Summer", "110", "800", "45"}});
+    ColumnVocabulary vocabulary(source, lexicon);
+    const std::vector<LinkCase> cases = {
+        {"hours", "", WordLink::exact},  // measured in minutes: read as a unit, not named by meaning
+        {"hourly rate", "Hourly Rate (EUR)", WordLink::exact, 2},
+        // "cheap" describes cost, and cost is what spending is
+        {"cheapest", "spend eur", WordLink::attribute},
+        {"spend", "spend eur", WordLink::exact},
+    };
+    for (const LinkCase& c : cases) {
+        QuestionText text(c.question);
+        auto found = vocabulary.columns_at(text, 0);
+        if (c.column.empty()) {
+            EXPECT_TRUE(found.empty()) << c.question << " named " << (found.empty() ? "" : source.columns[found[0].column]);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.question;
+        EXPECT_EQ(source.columns[found[0].column], c.column) << c.question;
+        EXPECT_EQ(word_link_name(found[0].link), word_link_name(c.link)) << c.question;
+        EXPECT_EQ(found[0].length, c.length) << c.question;
+    }
 }
 
 TEST(SchemaLinkingTest, WithoutALexiconColumnsAreNamedOnlyByTheirOwnWords) {

@@ -9,4 +9,8 @@ namespace halvex {
 // Takes |a|·|b| steps: callers bound the lengths of text from outside.
 std::size_t edit_distance(const std::string& a, const std::string& b);
 
+// The same, with two neighbouring characters typed in the wrong order counted as one slip
+// ("urgnet" is one slip from "urgent"). Takes |a|·|b| steps too.
+std::size_t typing_distance(const std::string& a, const std::string& b);
+
 }  // namespace halvex

@@ -211,7 +211,7 @@ AnalystAnswer from_records(Turn& turn) {
         if (parsed.source && !reading.which) answer.dataset = parsed.source->name;
         if (!parsed.query) return;
         std::string lead = parsed.base ? follow_up_change(*parsed.base, *parsed.query, *parsed.source) : "";
-        for (const std::string& before : {parsed.learned_note, reading.lead})
+        for (const std::string& before : {parsed.learned_note, parsed.spelling_note, reading.lead})
             if (!before.empty()) lead = before + (lead.empty() ? "" : " " + lead);
         table = std::make_unique<DatasetTable>(*parsed.source);
         if (!parsed.query->explain_change) answer = answer_query(*parsed.query, *parsed.source, *table, lead);

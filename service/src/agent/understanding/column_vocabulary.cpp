@@ -77,6 +77,11 @@ ColumnVocabulary::ColumnVocabulary(const DatasetSource& source, std::shared_ptr<
             std::vector<std::string> words = name_words(spelt);
             if (words.empty()) continue;
             m_value_index.emplace(words.front(), std::make_pair(words, Mention{column, 0, words.size(), spelt}));
+            if (words.size() > 1)
+                for (const std::string& word : std::set<std::string>(words.begin(), words.end())) {
+                    auto [part, added] = m_value_parts.try_emplace(word, Mention{column, 0, 1, spelt});
+                    if (!added) part->second.reset();
+                }
             // A one-word state is also named by its verb: "excluding refunds" names "Refunded".
             if (words.size() == 1)
                 for (const std::string& stem : verb_stems(words.front()))
@@ -89,6 +94,10 @@ bool ColumnVocabulary::is_category(std::size_t column) const {
     return m_source.column_kinds[column] == Kind::text && m_values[column].size() <= max_category_values;
 }
 
+// How far up the records' noun a word may be and still name them: "people" for employees (employee ->
+// worker -> person), not "change" for trips (trip -> journey -> travel -> change of location -> change).
+constexpr int close_kin = 3;
+
 bool ColumnVocabulary::names_source(const std::string& word) const {
     if (std::find(m_source_words.begin(), m_source_words.end(), word) != m_source_words.end() || word == m_noun) return true;
     // "people" and "workers" for employees: a word whose meaning the records' noun is a kind of.
@@ -97,7 +106,7 @@ bool ColumnVocabulary::names_source(const std::string& word) const {
     if (known != m_kinds_of_noun.end()) return known->second;
     bool kind = false;
     for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::noun))
-        if (m_lexicon->is_kind_of(m_noun, base)) kind = true;
+        if (m_lexicon->is_kind_of(m_noun, base, close_kin)) kind = true;
     m_kinds_of_noun.emplace(word, kind);
     return kind;
 }
@@ -148,7 +157,10 @@ const WordMeaning& ColumnVocabulary::meaning(const std::string& word) const {
 }
 
 std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std::size_t column) const {
-    if (!m_lexicon || is_function_word(word)) return std::nullopt;
+    if (!m_lexicon || is_function_word(word) || is_measure_word(word)) return std::nullopt;
+    // A unit names the columns measured in it, never one named by a word made from it: "hours" are
+    // no "hourly rate", which is money per hour.
+    if (unit_named(singular(word))) return std::nullopt;
     std::optional<WordLink> best;
     const WordMeaning& asked = meaning(word);
     // The words as the name spells them: "total_sales" means revenue as "sales", not as "sale".
@@ -157,9 +169,25 @@ std::optional<WordLink> ColumnVocabulary::word_link(const std::string& word, std
         auto link = asked.link_to(meaning(own));
         if (link && (!best || *link < *best)) best = link;
     }
+    // "cheapest" for "spend": the attribute an adjective describes (cost) named by the column's word
+    // of the same root.
+    if (!best) best = attribute_link(asked, column);
     // "how much time", "time in days": a word naming what the column's unit measures.
     if (!best && measures_unit_kind(word, column)) best = WordLink::attribute;
     return best;
+}
+
+std::optional<WordLink> ColumnVocabulary::attribute_link(const WordMeaning& asked, std::size_t column) const {
+    for (const auto& [lemma, link] : asked.lemmas()) {
+        if (link != WordLink::attribute) continue;
+        const WordMeaning& attribute = meaning(lemma);
+        for (const std::string& own : m_column_spelt[column]) {
+            if (generic_words.count(singular(own)) || is_function_word(own) || names_source(singular(own))) continue;
+            auto through = attribute.link_to(meaning(own));
+            if (through && *through <= WordLink::derivation) return WordLink::attribute;
+        }
+    }
+    return std::nullopt;
 }
 
 bool ColumnVocabulary::measures_unit_kind(const std::string& word, std::size_t column) const {
@@ -221,6 +249,64 @@ std::vector<Mention> ColumnVocabulary::values_at(const QuestionText& text, std::
         std::size_t longest = found.front().length;
         found.erase(std::remove_if(found.begin(), found.end(), [longest](const Mention& m) { return m.length < longest; }), found.end());
     }
+    if (found.empty()) {
+        if (auto state = value_of_verb_at(text, at)) found.push_back(*state);
+        else if (auto part = value_part_at(text, at)) found.push_back(*part);
+        else if (auto pertained = value_of_adjective_at(text, at)) found.push_back(*pertained);
+    }
+    return found;
+}
+
+std::optional<Mention> ColumnVocabulary::value_of_verb_at(const QuestionText& text, std::size_t at) const {
+    if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return std::nullopt;
+    std::optional<Mention> found;
+    for (const std::string& base : m_lexicon->base_forms(lower_case(text.tokens[at].raw), PartOfSpeech::verb)) {
+        auto [first, last] = m_value_index.equal_range(base);
+        for (auto it = first; it != last; ++it) {
+            const auto& [words, mention] = it->second;
+            if (words.size() != 1) continue;
+            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
+            found = mention;
+        }
+    }
+    if (found) found->at = at;
+    return found;
+}
+
+std::optional<Mention> ColumnVocabulary::value_part_at(const QuestionText& text, std::size_t at) const {
+    if (at >= text.size() || text.tokens[at].used) return std::nullopt;
+    const std::string& word = text.word(at);
+    auto part = m_value_parts.find(word);
+    if (part == m_value_parts.end() || !part->second) return std::nullopt;
+    // A word that names a column, the records or anything general is no part of one value, nor is a
+    // verb's inflected form ("started" in "/docs/getting-started").
+    if (word.size() < 4 || generic_words.count(word) || is_function_word(word) || names_source(word)) return std::nullopt;
+    if (m_lexicon)
+        for (const std::string& base : m_lexicon->base_forms(word, PartOfSpeech::verb))
+            if (base != word) return std::nullopt;
+    for (const auto& words : m_column_words)
+        if (std::find(words.begin(), words.end(), word) != words.end()) return std::nullopt;
+    Mention mention = *part->second;
+    mention.at = at;
+    return mention;
+}
+
+std::optional<Mention> ColumnVocabulary::value_of_adjective_at(const QuestionText& text, std::size_t at) const {
+    if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return std::nullopt;
+    std::string word = lower_case(text.tokens[at].raw);
+    if (word.size() < 4 || is_function_word(word) || !m_lexicon->knows(word, PartOfSpeech::adjective)) return std::nullopt;
+    std::optional<Mention> found;
+    for (const auto& [lemma, link] : meaning(word).lemmas()) {
+        if (link != WordLink::derivation) continue;
+        auto [first, last] = m_value_index.equal_range(lemma);
+        for (auto it = first; it != last; ++it) {
+            const auto& [words, mention] = it->second;
+            if (words.size() != 1) continue;
+            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
+            found = mention;
+        }
+    }
+    if (found) found->at = at;
     return found;
 }
 
@@ -244,7 +330,7 @@ std::vector<Mention> ColumnVocabulary::closest_values(const std::string& word) c
     return found;
 }
 
-std::optional<std::size_t> ColumnVocabulary::amount_column() const {
+std::optional<std::size_t> ColumnVocabulary::amount_column(bool only_amounts) const {
     static const std::set<std::string> amount_words = {"amount", "total", "revenue", "value", "sale", "turnover", "income", "price", "cost"};
     std::optional<std::size_t> fallback;
     for (std::size_t column = 0; column < m_column_words.size(); ++column) {
@@ -252,7 +338,7 @@ std::optional<std::size_t> ColumnVocabulary::amount_column() const {
         const std::string& last = m_column_words[column].back();
         if (!amount_words.count(last)) continue;
         if (last != "price" && last != "cost") return column;
-        if (!fallback) fallback = column;
+        if (!fallback && !only_amounts) fallback = column;
     }
     return fallback;
 }

@@ -39,7 +39,10 @@ public:
     std::vector<Mention> columns_at(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
     // Every unused place that names a column of `kind`.
     std::vector<Mention> column_mentions(const QuestionText& text, std::optional<DatasetValue::Kind> kind = std::nullopt) const;
-    // Category values named at `at`, longest first (several when the same words are a value of several columns).
+    // Category values named at `at`, longest first (several when the same words are a value of several
+    // columns); where none is named whole, the one value a distinctive word is part of ("blog" for
+    // "/blog/launch-notes", "Northwind" for "Northwind Ltd"), or the value an adjective pertains to
+    // ("German" for Germany).
     std::vector<Mention> values_at(const QuestionText& text, std::size_t at) const;
     // A column's present values, lower case -> as spelt.
     const std::map<std::string, std::string>& values_of(std::size_t column) const;
@@ -55,8 +58,9 @@ public:
     const WordMeaning& meaning(const std::string& word) const;
     const Lexicon* lexicon() const { return m_lexicon.get(); }
 
-    // The numeric column named like an amount (amount, total, revenue, value, price as last resort).
-    std::optional<std::size_t> amount_column() const;
+    // The numeric column named like an amount (amount, total, revenue, value; a price or cost as last
+    // resort unless `only_amounts`).
+    std::optional<std::size_t> amount_column(bool only_amounts = false) const;
     // Date columns in the order of the source.
     std::vector<std::size_t> date_columns() const;
     bool is_category(std::size_t column) const;
@@ -65,8 +69,17 @@ public:
     bool names_source(const std::string& word) const;
 
 private:
+    // An adjective's link to a column through the attribute it describes, named by a word of the
+    // column's root ("cheapest": cost, named by "spend"); none otherwise.
+    std::optional<WordLink> attribute_link(const WordMeaning& asked, std::size_t column) const;
     // Whether `word` names what the column's unit measures ("time" for a column in hours).
     bool measures_unit_kind(const std::string& word, std::size_t column) const;
+    // The one one-word state a verb form at `at` names by its base form ("canceled" -> Cancelled).
+    std::optional<Mention> value_of_verb_at(const QuestionText& text, std::size_t at) const;
+    // The one value whose words hold the word at `at`, when no other value holds it.
+    std::optional<Mention> value_part_at(const QuestionText& text, std::size_t at) const;
+    // The one one-word value an adjective at `at` pertains to ("German" -> Germany).
+    std::optional<Mention> value_of_adjective_at(const QuestionText& text, std::size_t at) const;
     // The columns a single word names by meaning, the most direct link only.
     std::vector<Mention> linked_columns(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind) const;
 
@@ -79,6 +92,7 @@ private:
     mutable std::map<std::string, bool> m_kinds_of_noun;
     std::vector<std::map<std::string, std::string>> m_values;
     std::multimap<std::string, std::pair<std::vector<std::string>, Mention>> m_value_index;  // first word -> (words, mention)
+    std::map<std::string, std::optional<Mention>> m_value_parts;  // a word of longer values -> the one value holding it; none when several do
     std::string m_noun;
     std::vector<std::string> m_source_words;
 };

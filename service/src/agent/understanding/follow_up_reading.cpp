@@ -23,6 +23,17 @@ bool that_points_back(const QuestionText& text) {
     return false;
 }
 
+// "there" as the place of the last answer ("who logged the most time there?"), not the "there" of
+// being ("how many entries are there", "is there a ...", "there are ...").
+bool there_points_back(const QuestionText& text) {
+    static const std::set<std::string> being = {"is", "are", "wa", "was", "were", "be", "been", "s"};
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (text.word(at) != "there") continue;
+        if (!being.count(text.word(at - 1)) && (at + 1 == text.size() || !being.count(text.word(at + 1)))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::size_t opening_words(const QuestionText& text) {
@@ -31,7 +42,9 @@ std::size_t opening_words(const QuestionText& text) {
     return count;
 }
 
-bool points_back(const QuestionText& text) { return text.has_any({"them", "those", "these", "their", "they"}) || that_points_back(text); }
+bool points_back(const QuestionText& text) {
+    return text.has_any({"them", "those", "these", "their", "they"}) || that_points_back(text) || there_points_back(text);
+}
 
 bool reads_as_follow_up(const QuestionText& text) {
     static const std::set<std::string> leads = {"and", "what", "how", "only", "just", "now", "same", "then", "instead", "but", "also",

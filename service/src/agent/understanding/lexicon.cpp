@@ -77,10 +77,12 @@ bool ends_with(const std::string& word, const std::string& tail) {
     return word.size() > tail.size() && word.compare(word.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The suffix rules of inflection, per class: {ending, replacement}.
+// The suffix rules of inflection, per class: {ending, replacement}. A verb takes "-es" after a hissing
+// sound or an "o" only ("fixes", "goes"), so that "employes" is no form of "employ".
 const std::array<std::vector<std::pair<std::string, std::string>>, class_count> detachments = {{
     {{"s", ""}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}},
-    {{"s", ""}, {"ies", "y"}, {"es", "e"}, {"es", ""}, {"ed", "e"}, {"ed", ""}, {"ing", "e"}, {"ing", ""}},
+    {{"s", ""}, {"ies", "y"}, {"es", "e"}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"oes", "o"},
+     {"ed", "e"}, {"ed", ""}, {"ing", "e"}, {"ing", ""}},
     {{"er", ""}, {"est", ""}, {"er", "e"}, {"est", "e"}},
     {},
 }};
@@ -287,7 +289,9 @@ std::vector<std::string> Lexicon::derived_from_senses(const std::string& lemma, 
         if (!read_synset(pos, offset, synset)) continue;
         std::size_t own = synset.position(lemma);
         for (const Pointer& pointer : synset.pointers) {
-            if (pointer.symbol != "+" || pointer.source != own || !read_synset(pointer.pos, pointer.offset, target)) continue;
+            // "+" joins words of one root, "\\" an adjective to the noun it pertains to ("German" -> Germany).
+            bool related = pointer.symbol == "+" || (pointer.symbol == "\\" && pos == PartOfSpeech::adjective);
+            if (!related || pointer.source != own || !read_synset(pointer.pos, pointer.offset, target)) continue;
             if (pointer.target >= 1 && pointer.target <= target.words.size()) add_unique(derived, target.words[pointer.target - 1]);
         }
     }
@@ -411,14 +415,14 @@ std::vector<std::string> Lexicon::unit_kinds(const std::string& lemma) const {
     return kinds;
 }
 
-bool Lexicon::is_kind_of(const std::string& noun, const std::string& ancestor) const {
+bool Lexicon::is_kind_of(const std::string& noun, const std::string& ancestor, int generations) const {
     auto targets = senses(ancestor, PartOfSpeech::noun, true);
     if (targets.empty()) return false;
     // Breadth-first up the hypernyms of the noun's common senses, within a bounded number of synsets.
     std::vector<std::size_t> frontier = senses(noun, PartOfSpeech::noun, true);
     std::vector<std::size_t> seen;
     Synset synset;
-    for (int step = 0; step < max_chain && !frontier.empty(); ++step) {
+    for (int step = 0; step < max_chain && step <= generations && !frontier.empty(); ++step) {
         std::vector<std::size_t> next;
         for (std::size_t offset : frontier) {
             if (std::find(targets.begin(), targets.end(), offset) != targets.end()) return true;

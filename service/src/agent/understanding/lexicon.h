@@ -45,9 +45,9 @@ public:
     // Words sharing a sense with `lemma` among its most common senses (client -> customer), and the
     // head of a compound synonym ("sales" -> gross_revenue -> revenue).
     std::vector<std::string> synonyms(const std::string& lemma) const;
-    // Whether a noun's common senses are kinds of `ancestor` (noun), up the chain of hypernyms:
-    // employee -> worker -> person.
-    bool is_kind_of(const std::string& noun, const std::string& ancestor) const;
+    // Whether a noun's common senses are kinds of `ancestor` (noun), up the chain of hypernyms
+    // (employee -> worker -> person), at most `generations` steps up.
+    bool is_kind_of(const std::string& noun, const std::string& ancestor, int generations = 24) const;
     // Whether a noun names a unit of measurement (hour, day, cm, kg, euro, dollar).
     bool is_unit(const std::string& lemma) const;
     // The kinds a unit measures, by the words of its unit class: hour -> time, cm -> linear.

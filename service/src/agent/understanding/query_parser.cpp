@@ -12,6 +12,7 @@
 #include "agent/understanding/period_parser.h"
 #include "agent/understanding/question_words.h"
 #include "agent/understanding/ratio_reader.h"
+#include "agent/understanding/spelling.h"
 #include "agent/understanding/superlative_words.h"
 #include "agent/understanding/unit_reader.h"
 #include "agent/understanding/year_over_year.h"
@@ -99,6 +100,7 @@ public:
         read_ratio_shape();
         read_grouping();
         read_measure();
+        settle_ranked_people();
         read_filters();
         return_to_restated_records();
         read_bare_measure();
@@ -130,6 +132,8 @@ private:
     bool per_named = false;                // this question asks for a ratio
     bool grouped_by_each = false;          // the grouping came from "each X" / "per X", so a ranking ranks within it
     bool unit_named_here = false;          // the measure's unit came from this question ("how many kilometres")
+    bool lists_values = false;             // "which projects ...": the values of a column, counted unless a measure is named
+    bool ranks_people = false;             // "who has the highest rate": the people column, ranked by the extreme after it
 
     bool is(std::size_t at, std::initializer_list<const char*> words) const {
         for (const char* w : words)
@@ -243,11 +247,19 @@ private:
         }
     }
 
+    // Whether the word at `at` is a category value of the data on its own.
+    bool names_whole_value(std::size_t at) const {
+        for (const Mention& value : v.values_at(t, at))
+            if (name_words(value.value) == std::vector<std::string>{t.word(at)}) return true;
+        return false;
+    }
+
     void read_why_and_compare() {
         bool change_named = false;
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t.tokens[at].used) continue;
             const std::string& w = t.word(at);
+            if (names_whole_value(at)) continue;  // "the Growth plan", a status "Down": the data's value
             if (w == "why" || (w == "what" && is(at + 1, {"caused", "drove", "explain", "explains"}))) {
                 q.explain_change = true;
                 t.use(at, w == "why" ? 1 : 2);
@@ -453,12 +465,15 @@ private:
             } else if (is(at, {"trend"}) || (is(at, {"over"}) && is(at + 1, {"time"}))) {
                 if (q.grain == TimeGrain::none && !q.group_column) q.grain = TimeGrain::month;
                 t.use(at, is(at, {"over"}) ? 2 : 1);
+            } else if (at == 0 && is(at, {"who"})) {
+                read_who(at);
             } else if (is(at, {"top", "bottom", "best", "worst"})) {
                 read_ranking(at);
             } else if (is(at, {"which", "what"}) && (!v.columns_at(t, at + 1).empty() || is(at + 1, {"day", "week", "month", "quarter", "year"}))) {
                 bool unit = v.columns_at(t, at + 1).empty();
                 std::size_t after = at + 1 + (unit ? 1 : v.columns_at(t, at + 1).front().length);
                 // "which region had the most orders", "what product sold the most", "which day had the most sessions"
+                bool ranked = false;
                 for (std::size_t look = after; look < after + 5 && look < t.size(); ++look)
                     if (is(look, {"most", "highest", "largest", "biggest", "best", "least", "lowest", "smallest", "fewest", "worst"})) {
                         bool low = is(look, {"least", "lowest", "smallest", "fewest", "worst"});
@@ -467,10 +482,74 @@ private:
                         q.ascending = low;
                         t.use(at);
                         t.use(look);
+                        ranked = true;
                         break;
                     }
+                if (!ranked && !unit) read_which_values(at);
             }
         }
+    }
+
+    // "who logged the most hours", "who has the highest hourly rate": the records' people, ranked. A
+    // count or total after "most" is read as for "which"; the extreme of a column ("highest") is taken
+    // within each person once the measure is read.
+    void read_who(std::size_t at) {
+        auto people = people_column();
+        if (!people || q.group_column || q.grain != TimeGrain::none) return;
+        for (std::size_t look = at + 1; look < at + 6 && look < t.size(); ++look) {
+            bool amount = is(look, {"most", "least", "fewest"});
+            if (!amount && !is(look, {"highest", "largest", "biggest", "lowest", "smallest"})) continue;
+            q.group_column = *people;
+            if (amount) {
+                q.limit = 1;
+                q.ascending = !is(look, {"most"});
+                t.use(look);
+            } else {
+                ranks_people = true;
+            }
+            return;
+        }
+    }
+
+    void settle_ranked_people() {
+        if (!ranks_people || (q.measure != Measure::maximum && q.measure != Measure::minimum)) return;
+        q.limit = 1;
+        q.ascending = q.measure == Measure::minimum;
+    }
+
+    // The one text column that names people: its name a kind of person, its values names no dictionary
+    // knows ("Julia Carvalho", not "Kessler Bank" of a client column). None when there is none or several.
+    std::optional<std::size_t> people_column() const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon) return std::nullopt;
+        std::optional<std::size_t> found;
+        for (std::size_t column = 0; column < v.source().columns.size(); ++column) {
+            if (v.source().column_kinds[column] != Kind::text) continue;
+            auto words = name_words(readable_column(v.source().columns[column]));
+            if (std::none_of(words.begin(), words.end(), [&](const std::string& word) { return lexicon->is_kind_of(word, "person"); })) continue;
+            std::size_t names = 0, values = 0;
+            for (const auto& [lower, spelt] : v.values_of(column)) {
+                auto value_words = name_words(spelt);
+                auto unknown = std::count_if(value_words.begin(), value_words.end(),
+                                             [&](const std::string& word) { return lexicon->base_forms(word).empty(); });
+                ++values;
+                if (2 * static_cast<std::size_t>(unknown) > value_words.size()) ++names;
+            }
+            if (values == 0 || 2 * names <= values) continue;
+            if (found) return std::nullopt;
+            found = column;
+        }
+        return found;
+    }
+
+    // "which projects do we have for Northgate", "which job titles are there": the values of a text
+    // column the question names by its own words, each with how many records hold it.
+    void read_which_values(std::size_t at) {
+        auto named = v.columns_at(t, at + 1, Kind::text);
+        if (named.size() != 1 || named[0].link != WordLink::exact || q.group_column || q.grain != TimeGrain::none) return;
+        if (!take_group_column(at + 1)) return;
+        t.use(at);
+        lists_values = true;
     }
 
     void read_ranking(std::size_t at) {
@@ -513,6 +592,30 @@ private:
         return std::nullopt;
     }
 
+    static bool takes_numbers(Measure measure) { return measure == Measure::sum || measure == Measure::average || measure == Measure::percentile; }
+
+    // "the totals by category" over several numeric columns none named like an amount: asks which, each
+    // option the question with the column after the measure's words; false when one column or none.
+    bool ask_which_measured(std::size_t at, std::size_t lead_length) {
+        std::vector<std::size_t> columns;
+        for (std::size_t column = 0; column < v.source().columns.size(); ++column) {
+            auto words = name_words(readable_column(v.source().columns[column]));
+            if (v.source().column_kinds[column] == Kind::number && !words.empty() && words.back() != "id") columns.push_back(column);
+        }
+        if (columns.size() < 2) return false;
+        std::string said;
+        for (std::size_t i = at; i < at + lead_length && i < t.size(); ++i) said += (said.empty() ? "" : " ") + t.tokens[i].raw;
+        Clarification clarification;
+        clarification.question = "Which column do you mean: " + joined([&] {
+            std::vector<std::string> names;
+            for (std::size_t column : columns) names.push_back(column_name(column));
+            return names;
+        }(), " or ") + "?";
+        for (std::size_t column : columns) clarification.options.push_back(t.rewritten(at, lead_length, said + " of " + column_name(column)));
+        ask = clarification;
+        return true;
+    }
+
     void set_numeric_measure(Measure measure, std::size_t at, std::size_t lead_length) {
         std::size_t next = at + lead_length;
         if (is(next, {"of"})) ++next;
@@ -528,8 +631,12 @@ private:
         if (column) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
-        } else if (auto amount = v.amount_column(); amount && (measure == Measure::sum || measure == Measure::average || measure == Measure::percentile)) {
+        } else if (auto amount = v.amount_column(true); amount && takes_numbers(measure)) {
             q.measure_column = amount;
+        } else if (bool measure_word = lead_length > 0; takes_numbers(measure) && measure_word && !ask && ask_which_measured(at, lead_length)) {
+            // a measure word naming no column is asked about; "how much" has none, what it adds up comes later
+        } else if (auto fallback = v.amount_column(); fallback && takes_numbers(measure)) {
+            q.measure_column = fallback;
         } else if (!ask) {
             problem = v.source().name + " has no numeric column I could use for that.";
         }
@@ -602,18 +709,35 @@ private:
                        (!measure_named || (q.measure == Measure::sum && q.measure_column == v.amount_column()))) {
                 // "how much did we spend": the verb names the amount that "how much" adds up, unless
                 // the question names the numeric column it was spent on ("spend on tolls")
-                auto named = v.column_mentions(t, Kind::number);
-                named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
                 q.measure = Measure::sum;
                 q.measure_column = v.amount_column();
                 auto own = v.columns_at(t, at, Kind::number);  // "spend" may name a column "spend eur" itself
                 if (own.size() == 1 && own[0].link == WordLink::exact) q.measure_column = own[0].column;
-                else if (named.size() == 1) q.measure_column = named[0].column, t.use(named[0].at, named[0].length);
-                if (!follow_up || measure_named) measure_named = true;
+                else if (auto spent_on = column_spent_on(at, own)) q.measure_column = spent_on;
                 measure_named = true;
                 t.use(at);
             }
         }
+    }
+
+    // "spend on tolls", "spend on fuel": the column a later word names among those the amount word
+    // at `at` names by meaning (the fuel cost, not the litres of fuel), else the one numeric column the
+    // question names elsewhere; marks that word used. None when nothing picks one.
+    std::optional<std::size_t> column_spent_on(std::size_t at, const std::vector<Mention>& meant) {
+        for (std::size_t other = 0; other < t.size() && meant.size() > 1; ++other) {
+            if (other == at || t.tokens[other].used || is_function_word(t.word(other))) continue;
+            std::vector<std::size_t> picked;
+            for (const Mention& m : meant)
+                if (v.word_link(t.word(other), m.column) == WordLink::exact) picked.push_back(m.column);
+            if (picked.size() != 1) continue;
+            t.use(other);
+            return picked.front();
+        }
+        auto named = v.column_mentions(t, Kind::number);
+        named.erase(std::remove_if(named.begin(), named.end(), [at](const Mention& m) { return m.at == at; }), named.end());
+        if (named.size() != 1) return std::nullopt;
+        t.use(named[0].at, named[0].length);
+        return named[0].column;
     }
 
     // "amount by month", "what about the amount?": a numeric column named on its own is added up.
@@ -623,6 +747,9 @@ private:
         // "tolls" names the toll column, "spend" any cost column).
         auto mentions = v.column_mentions(t, Kind::number);
         const Mention* best = nullptr;
+        // listing values, a column named only by meaning is too weak to be what is measured
+        if (lists_values)
+            mentions.erase(std::remove_if(mentions.begin(), mentions.end(), [](const Mention& m) { return m.link != WordLink::exact; }), mentions.end());
         for (const Mention& m : mentions) {
             auto here = std::count_if(mentions.begin(), mentions.end(), [&m](const Mention& other) { return other.at == m.at; });
             if (here == 1 && (!best || m.link < best->link)) best = &m;
@@ -637,7 +764,27 @@ private:
             q.measure = column_adds_up(v, best->column) ? Measure::sum : Measure::average;
             q.measure_column = best->column;
             t.use(best->at, best->length);
+            return;
         }
+        // "top 3 projects by hours": a unit names the one column measured like it ("in hours" after a
+        // measure is the unit the figure is given in instead, read later)
+        for (std::size_t at = 0; at < t.size(); ++at)
+            if (!is(at - 1, {"in"}) && unit_at(t, at) && take_unit_measure(at, Measure::sum)) return;
+    }
+
+    // "how many kilometres", "by hours": the total of the one column measured in the unit said at `at`,
+    // converted to it; false when the word is no unit or names no single column.
+    bool take_unit_measure(std::size_t at, Measure measure) {
+        auto unit = unit_at(t, at);
+        if (!unit || !v.columns_at(t, at).empty()) return false;
+        auto like = columns_measured_like(v, *unit);
+        if (like.size() != 1) return false;
+        q.measure = column_adds_up(v, like[0].column) ? measure : Measure::average;
+        q.measure_column = like[0].column;
+        if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
+        unit_named_here = true;
+        t.use(at);
+        return true;
     }
 
     // Whether the adjective at `at` describes exactly one numeric column ("far" the distance, "heavy"
@@ -656,6 +803,13 @@ private:
     void read_count(std::size_t at, std::size_t length) {
         t.use(at, length);
         std::size_t next = at + length;
+        // "how many of them" after "how many hours": they are what the last answer added up
+        if (follow_up && q.measure == Measure::sum && q.measure_column && is(next, {"of"}) && is(next + 1, {"them", "those", "these"})) {
+            t.use(next, 2);
+            measure_named = true;
+            unit_named_here = true;
+            return;
+        }
         bool distinct = false;
         if (is(next, {"distinct", "different", "unique"})) distinct = true, t.use(next++);
         if (is(next, {"the"})) ++next;
@@ -667,16 +821,7 @@ private:
             return;
         }
         if (!distinct && count_dated_events(next)) return;
-        // "how many kilometres": the total of the one column measured in that unit, converted to it
-        if (auto unit = unit_at(t, next); unit && v.columns_at(t, next).empty())
-            if (auto like = columns_measured_like(v, *unit); like.size() == 1) {
-                q.measure = Measure::sum;
-                q.measure_column = like[0].column;
-                if (like[0].factor != 1) q.scale = 1 / like[0].factor, q.unit = unit->name;
-                unit_named_here = true;
-                t.use(next);
-                return;
-            }
+        if (take_unit_measure(next, Measure::sum)) return;
         auto columns = v.columns_at(t, next);
         columns.erase(std::remove_if(columns.begin(), columns.end(), [this](const Mention& m) {
                           return v.source().column_kinds[m.column] == Kind::date;
@@ -737,6 +882,13 @@ private:
         set_numeric_measure(Measure::sum, at, 1);
     }
 
+    bool is_participle(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || t.tokens[at].used) return false;
+        std::string word = lower_case(t.tokens[at].raw);
+        return word.size() > 4 && word.compare(word.size() - 2, 2, "ed") == 0 && !lexicon->base_forms(word, PartOfSpeech::verb).empty();
+    }
+
     void read_share(std::size_t at) {
         t.use(at);
         if (is(at + 1, {"of"})) t.use(at + 1);
@@ -744,7 +896,9 @@ private:
         q.measure = Measure::share;
         measure_named = true;
         std::size_t next = at + 2;
-        if (is(next, {"the"})) ++next;
+        if (is(next, {"the", "our", "my", "your"})) ++next;
+        // "share of logged time": a participle before the column says what the column holds
+        if (is_participle(next) && !numeric_at(next) && v.values_at(t, next).empty() && numeric_at(next + 1)) t.use(next++);
         if (auto column = numeric_at(next)) {
             q.measure_column = column->column;
             t.use(column->at, column->length);
@@ -796,8 +950,18 @@ private:
                     t.use(unit_at, 2);
                     break;
                 }
+        // "the cheapest trip by toll cost": the column named after "by" is the one ranked
+        if (measured.size() > 1 && is(next, {v.noun().c_str()}) && is(next + 1, {"by"}))
+            if (auto by = v.columns_at(t, next + 2, Kind::number); by.size() == 1) {
+                measured = {by[0]};
+                t.use(next + 1, by[0].length + 1);
+            }
         if (measured.size() > 1) {
             ask_columns(measured, "column");
+            // "the cheapest trip": each option keeps the superlative and ranks by one column
+            if (is(next, {v.noun().c_str()}))
+                for (std::size_t i = 0; i < measured.size(); ++i)
+                    ask->options[i] = t.rewritten(next, 1, t.tokens[next].raw + " by " + column_name(measured[i].column));
             return true;
         }
         if (measured.size() == 1) {
@@ -1143,8 +1307,10 @@ private:
             if (t.tokens[at].used) continue;
             auto values = v.values_at(t, at);
             if (values.empty() || column_outranks_value(at, values.front().length)) continue;
-            // "closed in January": with a period, a word naming a date column is that column, not a value.
-            if (q.period && !v.columns_at(t, at, Kind::date).empty()) continue;
+            // "closed in January": with a period, a word naming a date column is that column, not a
+            // value; so is a verb naming one ("tickets Northwind opened" is no status "Open").
+            if ((q.period || names_event_as_verb(at)) && !v.columns_at(t, at, Kind::date).empty()) continue;
+            if (names_compared_column(at)) continue;
             // A column named next to the value picks among columns sharing it ("region North").
             if (values.size() > 1) {
                 std::vector<Mention> named;
@@ -1204,6 +1370,83 @@ private:
         read_contains();
         if (ask || !problem.empty()) return;
         read_values();
+        read_yes_no_columns();
+        read_events();
+    }
+
+    // "billable time", "entries that are not billable": a word naming a column that holds only yes and
+    // no stands for the records where it says yes, or no when negated.
+    void read_yes_no_columns() {
+        static const std::set<std::string> yes = {"yes", "true"}, no = {"no", "false"};
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (t.tokens[at].used) continue;
+            auto columns = v.columns_at(t, at, Kind::text);
+            if (columns.size() != 1 || columns[0].link != WordLink::exact) continue;
+            const auto& values = v.values_of(columns[0].column);
+            if (values.size() != 2) continue;
+            std::string said_yes, said_no;
+            for (const auto& [lower, spelt] : values) {
+                if (yes.count(lower)) said_yes = spelt;
+                if (no.count(lower)) said_no = spelt;
+            }
+            if (said_yes.empty() || said_no.empty()) continue;
+            bool negated = negated_before(at);
+            if (negated) use_negation_before(at);
+            add_filter({columns[0].column, FilterOp::equals, {negated ? said_no : said_yes}, {}});
+            t.use(at, columns[0].length);
+        }
+    }
+
+    // Whether the word at `at` stands where a verb does: before "by" ("opened by Northwind"), or after
+    // "did", "do" or "does" and the subject it asks about ("did Northwind Ltd open").
+    bool in_verb_place(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || at >= t.size() || lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty()) return false;
+        if (is_word(at + 1, "by")) return true;
+        static const std::set<std::string> prepositions = {"in", "on", "at", "by", "with", "from", "to", "for", "of", "into", "through", "about", "over", "under"};
+        for (std::size_t back = 1; back <= 5 && back <= at; ++back) {
+            std::string before = lower_case(t.tokens[at - back].raw);
+            if (before == "did" || before == "do" || before == "does") return back > 1;
+            if (prepositions.count(before)) return false;
+        }
+        return false;
+    }
+
+    // "resolved within 2 hours": a verb naming the column an amount is compared with says what the
+    // amount measures, not which status the records have.
+    bool names_compared_column(std::size_t at) const {
+        const Lexicon* lexicon = v.lexicon();
+        if (!lexicon || lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty()) return false;
+        if (is_word(at + 1, v.noun().c_str())) return false;  // "resolved tickets": the status describing them
+        for (const QueryFilter& filter : q.filters)
+            if (!filter.numbers.empty() && v.word_link(t.word(at), filter.column)) return true;
+        return false;
+    }
+
+    bool names_event_as_verb(std::size_t at) const { return in_verb_place(at) && !v.columns_at(t, at, Kind::date).empty(); }
+
+    // "employees who have left", "number of cancellations": a verb, or a noun made from one, that names
+    // a date column is the event the column records; without a period the records where it happened
+    // are those whose date is filled ("who haven't left": empty).
+    void read_events() {
+        const Lexicon* lexicon = v.lexicon();
+        bool ranks_records = q.measure == Measure::largest_record || q.measure == Measure::smallest_record || q.measure == Measure::latest_records;
+        if (!lexicon || q.period || ranks_records || ask) return;
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (t.tokens[at].used || t.tokens[at].quoted || is_function_word(lower_case(t.tokens[at].raw))) continue;
+            auto dates = v.columns_at(t, at, Kind::date);
+            if (dates.size() != 1 || dates[0].length != 1) continue;
+            bool verb = !lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty();
+            if (!verb && dates[0].link != WordLink::derivation) continue;
+            std::size_t column = dates[0].column;
+            const auto& rows = v.source().rows;
+            // a date every record holds says nothing about which records are meant
+            if (std::all_of(rows.begin(), rows.end(), [column](const auto& row) { return row[column].present(); })) continue;
+            bool negated = negated_before(at);
+            if (negated) use_negation_before(at);
+            add_filter({column, negated ? FilterOp::is_empty : FilterOp::is_not_empty, {}, {}});
+            t.use(at);
+        }
     }
 
     // "ok, same thing for the south region": the words opening a reply say nothing, and in a follow-up
@@ -1244,6 +1487,24 @@ private:
             }
             q.date_column = dates.front();
         }
+        if (q.compare && q.period && q.date_column) say_when_nothing_to_compare_with();
+    }
+
+    // "compared with last year" over data that holds no date in the span compared with: a change
+    // against nothing would be no change at all, so the data's lack is said instead of a figure.
+    void say_when_nothing_to_compare_with() {
+        const DatePeriod& period = *q.period;
+        std::int64_t from = q.compare_period ? q.compare_period->start_ms : period.previous_start_ms;
+        std::int64_t to = q.compare_period ? q.compare_period->end_ms : period.previous_end_ms;
+        if (from >= to) return;
+        std::size_t column = *q.date_column;
+        const auto& rows = v.source().rows;
+        bool covered = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+            return row[column].kind == Kind::date && row[column].date_ms >= from && row[column].date_ms < to;
+        });
+        if (covered) return;
+        std::string label = q.compare_period ? q.compare_period->label : period.previous_label;
+        problem = v.source().name + " holds no " + column_name(column) + " in " + label + ", so I can't compare " + period.label + " with it.";
     }
 
     // The columns the query reads.
@@ -1255,17 +1516,35 @@ private:
         return columns;
     }
 
+    // "employees work in Support", "clients based in Lisbon": a verb followed by a preposition and a
+    // value the query already holds only places the records at that value.
+    bool places_records_at_value(std::size_t at) const {
+        static const std::set<std::string> placing = {"in", "at", "on", "for", "from", "with"};
+        std::size_t value = at + 2;
+        if (at + 1 >= t.size() || !placing.count(t.word(at + 1))) return false;
+        if (is_word(value, "the")) ++value;
+        if (value >= t.size() || !t.tokens[value].used) return false;
+        for (const QueryFilter& filter : q.filters)
+            for (const std::string& held : filter.values) {
+                auto words = name_words(held);
+                if (std::find(words.begin(), words.end(), t.word(value)) != words.end()) return true;
+            }
+        return false;
+    }
+
     // A verb that says nothing the query leaves out: a light verb ("went to Paris", "placed by Y"), or
     // one whose meaning is a column the query already reads ("sold by Anna" with the seller's condition,
     // "paid by card" with the payment method's, "hired in 2024" with the hire date's period).
-    bool verb_is_explained(const QuestionToken& token) const {
+    bool verb_is_explained(std::size_t at) const {
         const Lexicon* lexicon = v.lexicon();
+        const QuestionToken& token = t.tokens[at];
         if (!lexicon || token.quoted) return false;
         std::string word = lower_case(token.raw);
         auto bases = lexicon->base_forms(word, PartOfSpeech::verb);
         if (bases.empty()) return false;
         for (const std::string& base : bases)
             if (is_generic_verb(base)) return true;
+        if (places_records_at_value(at)) return true;
         for (std::size_t column : query_columns())
             if (v.word_link(word, column)) return true;
         return false;
@@ -1276,7 +1555,7 @@ private:
             QuestionToken& token = t.tokens[at];
             if (token.used || filler_words.count(token.word)) continue;
             if (token.word == "?" || token.word.empty()) continue;
-            if (verb_is_explained(token)) {
+            if (verb_is_explained(at)) {
                 token.used = true;
                 continue;
             }
@@ -1322,8 +1601,10 @@ Clarification follow_up_without_base(const QuestionText& text, const ColumnVocab
 
 }  // namespace
 
-int source_fit(const DatasetSource& source, const QuestionText& text) {
+int source_fit(const DatasetSource& source, const QuestionText& question) {
     ColumnVocabulary vocabulary(source);
+    QuestionText text = question;
+    respell(text, misspellings(text, vocabulary));
     int score = 2 * learned_word_count(text, source);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (vocabulary.names_source(text.word(at))) score += 4;
@@ -1355,10 +1636,15 @@ ParsedQuestion parse_question_about(const std::string& asked, const DatasetSourc
     const std::string& question = learned.question;
     QuestionText text(question);
     ColumnVocabulary vocabulary(source);
+    std::vector<Misspelling> misspelt = misspellings(text, vocabulary);
+    std::string spelling_note = respell(text, misspelt);
     Parser parser(text, vocabulary, now_ms, base);
     ParsedQuestion parsed = parser.run();
     parsed.base = base;
     parsed.learned_note = learned.note;
+    parsed.spelling_note = spelling_note;
+    if (!parsed.clarification)
+        if (auto which = ask_which_spelling(text, misspelt, parsed.unused_words)) parsed.clarification = which, parsed.unused_words.clear();
     // "what about the South?" or "what was the total for those?" with nothing before it: ask for the
     // whole question rather than answer over all records.
     if (!base && reads_as_follow_up(text) && (points_back(text) || !parser.names_a_measure()) && !parsed.clarification) {

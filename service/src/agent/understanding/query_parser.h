@@ -28,6 +28,7 @@ struct ParsedQuestion {
     std::optional<AnalystQuery> base;  // the earlier query a follow-up changed; none for a question of its own
     bool names_a_measure = false;      // the question itself says what to compute (a count, a total, a grouping)
     std::string learned_note;  // which of the organisation's learned words the reading used; empty when none
+    std::string spelling_note;  // which misspelt words were read as which ("Read "Suport" as "Support".")
 };
 
 class QuestionText;

@@ -8,6 +8,8 @@
 #include "core/figure_format.h"
 #include "agent/understanding/question_text.h"
 #include "agent/understanding/row_noun.h"
+#include "agent/understanding/spelling.h"
+#include "agent/understanding/unit_reader.h"
 
 namespace halvex {
 
@@ -31,14 +33,22 @@ SourceReading answered_by(ParsedQuestion parsed, const std::string& conversation
     return reading;
 }
 
-// How many of the question's words name something of the source: its records, a column (by its own
-// words or by their meaning, "customers" for a client column as much as for a customer column) or a
-// category value. Datasets that name as many of the question's words fit it equally.
-int words_named(const DatasetSource& source, const QuestionText& text) {
+// How much of the question names something of the source: its records, a column (by its own words
+// or by their meaning, "customers" for a client column as much as for a customer column) or a
+// category value; a unit a column converts from names it less. Datasets that score alike fit the
+// question equally.
+int words_named(const DatasetSource& source, const QuestionText& question) {
     ColumnVocabulary vocabulary(source);
+    QuestionText text = question;  // "billabel time" names the billable column once read as the data spells it
+    respell(text, misspellings(text, vocabulary));
     int named = 0;
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (vocabulary.names_source(text.word(at)) || !vocabulary.columns_at(text, at).empty() || !vocabulary.values_at(text, at).empty()) ++named;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto unit = unit_at(text, at);
+        if (vocabulary.names_source(text.word(at)) || !vocabulary.columns_at(text, at).empty() || !vocabulary.values_at(text, at).empty())
+            named += 2;
+        else if (unit && !columns_measured_like(vocabulary, *unit).empty())
+            ++named;  // "in hours" over a column in minutes
+    }
     return named;
 }
 
@@ -72,7 +82,10 @@ std::optional<SourceReading> among_equals(const std::string& question, const std
     std::vector<ParsedQuestion> readings;
     for (const DatasetSource* source : sources) {
         ParsedQuestion parsed = parse_question_about(question, *source, now_ms, std::nullopt);
-        if (parsed.query || (with_questions_back && parsed.clarification)) readings.push_back(std::move(parsed));
+        // A dataset that asks which of its columns a measure means ("what is the average?") could
+        // answer as well as one that computes it.
+        bool asks = parsed.clarification && (with_questions_back || parsed.names_a_measure);
+        if (parsed.query || asks) readings.push_back(std::move(parsed));
     }
     if (readings.size() == 1) return answered_by(std::move(readings.front()), conversation_dataset);
     if (readings.size() > 1) return which_dataset(question, std::move(readings));

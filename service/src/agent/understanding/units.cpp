@@ -62,6 +62,12 @@ std::optional<MeasurementUnit> unit_named(const std::string& word) {
     return found->second;
 }
 
+std::vector<std::string> unit_spellings() {
+    std::vector<std::string> spellings;
+    for (const auto& [spelling, unit] : units()) spellings.push_back(spelling);
+    return spellings;
+}
+
 std::optional<double> conversion(const MeasurementUnit& from, const MeasurementUnit& to) {
     if (from.dimension != to.dimension) return std::nullopt;
     if (from.dimension == D::money && from.name != to.name) return std::nullopt;

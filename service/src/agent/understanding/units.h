@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvex {
 
@@ -20,6 +21,9 @@ struct MeasurementUnit {
 // "eur", "euro", "€"); none for other words. Letters alone ("h", "m", "s") are no unit here: they are
 // read only inside a compound unit such as "km/h".
 std::optional<MeasurementUnit> unit_named(const std::string& word);
+
+// Every spelling unit_named knows, for reading a misspelt unit ("hourss").
+std::vector<std::string> unit_spellings();
 
 // The factor turning amounts in `from` into `to` ("minutes" to "hours": 1/60); none when they measure
 // different things or are different currencies.

@@ -14,7 +14,7 @@ namespace {
 const std::set<std::string> generic_verbs = {"be", "have", "do", "get", "make", "send", "go", "come", "place", "take", "give",
                                              "put", "keep", "let", "set", "see", "show", "say", "tell", "use", "happen"};
 
-const std::set<std::string> function_words = {
+const std::set<std::string> function_word_list = {
     "a", "an", "the", "this", "that", "these", "those", "some", "any", "all", "each", "every", "no", "none", "both", "either",
     "neither", "i", "me", "my", "we", "us", "our", "you", "your", "he", "him", "his", "she", "her", "it", "its", "they", "them",
     "their", "of", "in", "on", "at", "to", "for", "from", "by", "with", "without", "about", "over", "under", "into", "onto",
@@ -25,7 +25,14 @@ const std::set<std::string> function_words = {
 
 }  // namespace
 
-bool is_function_word(const std::string& word) { return function_words.count(word) > 0; }
+bool is_function_word(const std::string& word) { return function_word_list.count(word) > 0; }
+
+bool is_measure_word(const std::string& word) {
+    static const std::set<std::string> measures = {"total", "sum", "average", "mean", "median", "count", "number"};
+    return measures.count(singular(lower_case(word))) > 0;
+}
+
+const std::set<std::string>& function_words() { return function_word_list; }
 
 std::string word_link_name(WordLink link) {
     switch (link) {
