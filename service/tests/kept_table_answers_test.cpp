@@ -13,10 +13,18 @@ constexpr std::size_t visit_rows = 120'000;
 constexpr std::size_t late_clinic_from = 110'000;
 constexpr std::size_t largest_fee_row = 115'123;
 constexpr int largest_fee = 990'000;
+// Visits never cancelled: only rows from here on, none of which the analyst reads questions with.
+constexpr std::size_t uncancelled_from = 100'000;
+bool cancelled(std::size_t row) { return row < uncancelled_from || row % 1000 != 500; }
 
 // A narrow file of clinic visits, larger than the analyst used to read into memory for a question.
 ImportedFile visits_file(const std::string& name, std::size_t rows, int fee_offset = 0) {
-    ImportedFile file{name, {{{"name", "Clinic"}, {"kind", "text"}}, {{"name", "Fee"}, {"kind", "number"}}, {{"name", "Seen on"}, {"kind", "date"}}}, {}};
+    ImportedFile file{name,
+                      {{{"name", "Clinic"}, {"kind", "text"}},
+                       {{"name", "Fee"}, {"kind", "number"}},
+                       {{"name", "Seen on"}, {"kind", "date"}},
+                       {{"name", "Cancelled on"}, {"kind", "date"}}},
+                      {}};
     const char* clinics[] = {"Harbour", "Hill", "Market"};
     file.rows.reserve(rows);
     for (std::size_t row = 0; row < rows; ++row) {
@@ -25,7 +33,7 @@ ImportedFile visits_file(const std::string& name, std::size_t rows, int fee_offs
         bool late = row >= late_clinic_from && row % 1000 == 0;
         std::string clinic = late ? "Lakeside" : clinics[row % 3];
         int fee = row == largest_fee_row ? largest_fee : late ? static_cast<int>(row / 1000) : static_cast<int>(row % 50) + 1 + fee_offset;
-        file.rows.push_back({clinic, fee, day});
+        file.rows.push_back({clinic, fee, day, cancelled(row) ? nlohmann::json(day) : nlohmann::json(nullptr)});
     }
     return file;
 }
@@ -63,6 +71,8 @@ TEST_F(KeptTableAnswersTest, AnswersOverEveryRowOfAFileLargerThanTheOldInMemoryC
         {"How many visits in Lakeside in Clinic visits?", "**10 "},
         // A record beyond the first 100,000 rows, printed from the kept table.
         {"Which visit had the largest fee in Clinic visits?", "**" + with_thousands(largest_fee) + "**"},
+        // Empty dates only beyond the rows read with: the filter still counts on every row.
+        {"How many visits were cancelled in Clinic visits?", "**" + with_thousands(visit_rows - (visit_rows - uncancelled_from) / 1000) + " "},
     };
     for (const Case& c : cases) {
         std::string answer = api().ask(c.question);

@@ -46,6 +46,18 @@ std::size_t empty_cells(const DatasetSource& source, std::size_t column) {
     return static_cast<std::size_t>(std::count_if(source.rows.begin(), source.rows.end(), [column](const auto& row) { return !row[column].present(); }));
 }
 
+bool holds_date_within(const DatasetSource& source, std::size_t column, std::int64_t from_ms, std::int64_t to_ms) {
+    if (source.kept) {
+        DatasetTable table(source);
+        std::string v = DatasetTable::typed(column);
+        std::string sql = "SELECT EXISTS (SELECT 1 FROM " + table.from({column}) + " WHERE typeof(" + v + ") = 'integer' AND " + v + " >= ? AND " + v + " < ?)";
+        return sql_number(table.select(sql, {from_ms, to_ms})[0][0]) != 0;
+    }
+    return std::any_of(source.rows.begin(), source.rows.end(), [&](const auto& row) {
+        return row[column].kind == DatasetValue::Kind::date && row[column].date_ms >= from_ms && row[column].date_ms < to_ms;
+    });
+}
+
 std::vector<double> column_numbers(const DatasetSource& source, std::size_t column) {
     std::vector<double> values;
     if (source.kept) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ValueCount {
 std::vector<ValueCount> value_counts(const DatasetSource& source, std::size_t column);
 // Records without a value in the column.
 std::size_t empty_cells(const DatasetSource& source, std::size_t column);
+// Whether a record holds a date in the column from `from_ms` up to (not including) `to_ms`; a kept
+// table's rows are looked at in place, every one of them.
+bool holds_date_within(const DatasetSource& source, std::size_t column, std::int64_t from_ms, std::int64_t to_ms);
 // The column's numbers, ascending; a kept table's are read from every row.
 std::vector<double> column_numbers(const DatasetSource& source, std::size_t column);
 // "number", "date", "text", or "empty" for a column without values.

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "agent/execution/column_profile.h"
 #include "agent/understanding/column_vocabulary.h"
 #include "agent/understanding/learned_words.h"
 #include "agent/understanding/lexicon.h"
@@ -1439,9 +1440,8 @@ private:
             bool verb = !lexicon->base_forms(lower_case(t.tokens[at].raw), PartOfSpeech::verb).empty();
             if (!verb && dates[0].link != WordLink::derivation) continue;
             std::size_t column = dates[0].column;
-            const auto& rows = v.source().rows;
             // a date every record holds says nothing about which records are meant
-            if (std::all_of(rows.begin(), rows.end(), [column](const auto& row) { return row[column].present(); })) continue;
+            if (empty_cells(v.source(), column) == 0) continue;
             bool negated = negated_before(at);
             if (negated) use_negation_before(at);
             add_filter({column, negated ? FilterOp::is_empty : FilterOp::is_not_empty, {}, {}});
@@ -1498,11 +1498,7 @@ private:
         std::int64_t to = q.compare_period ? q.compare_period->end_ms : period.previous_end_ms;
         if (from >= to) return;
         std::size_t column = *q.date_column;
-        const auto& rows = v.source().rows;
-        bool covered = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
-            return row[column].kind == Kind::date && row[column].date_ms >= from && row[column].date_ms < to;
-        });
-        if (covered) return;
+        if (holds_date_within(v.source(), column, from, to)) return;
         std::string label = q.compare_period ? q.compare_period->label : period.previous_label;
         problem = v.source().name + " holds no " + column_name(column) + " in " + label + ", so I can't compare " + period.label + " with it.";
     }
