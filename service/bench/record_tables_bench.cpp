@@ -99,7 +99,7 @@ void measure(std::size_t records, std::size_t runs) {
     double current = median_ms(runs, [&] { ask(from_tables); });
     std::printf("%s integration records, \"%s\" (median of %zu)\n", grouped_count(records).c_str(), question, runs);
     std::printf("  %-48s %10.1f ms\n", "documents read and copied for every question", before);
-    std::printf("  %-48s %10.1f ms\n", "kept tables, first question after a write", rebuild);
+    std::printf("  %-48s %10.1f ms\n", "kept tables, one record written, then a question", rebuild);
     std::printf("  %-48s %10.1f ms\n", "kept tables, questions while they are current", current);
     std::filesystem::remove_all(folder);
 }

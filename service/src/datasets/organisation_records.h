@@ -56,9 +56,6 @@ struct OrganisationRecords {
     std::size_t stored_rows() const;
 };
 
-// Reads the organisation's stored records and joins them with the integrations_config entries the
-// user can see (organisation scope first, then the user's own). The caller has established that
-// `user_id` belongs to `organisation_id`.
 // The integrations_config list as the client reads it: the first candidate scope (user and
 // organisation, then the user alone) whose value is an array, stored as JSON or as JSON text.
 nlohmann::json integration_configs(SettingsStore& settings, const std::string& user_id, const std::string& organisation_id);
@@ -68,6 +65,9 @@ OrganisationRecords read_stored_records(DocumentStore& documents, const std::str
 // Names and types each source after its integrations_config entry, when there is one.
 void describe_sources(OrganisationRecords& records, const nlohmann::json& configs);
 
+// Reads the organisation's stored records and joins them with the integrations_config entries the
+// user can see (organisation scope first, then the user's own). The caller has established that
+// `user_id` belongs to `organisation_id`.
 OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
                                               const std::string& organisation_id);
 
