@@ -53,6 +53,6 @@ service-fuzz-long:
 fuzz: service-fuzz-long
 
 bench-service: $(SERVICE_BUILD_DIR)/build.ninja
-	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench analyst_bench knowledge_search_bench lexicon_bench \
+	ninja -C $(SERVICE_BUILD_DIR) -j$(JOBS) halvex-service password_hash_bench analyst_bench record_tables_bench knowledge_search_bench lexicon_bench \
 		service_load_bench dataset_import_bench service_tests
 	$(SERVICE_DIR)/bench/run_bench.sh $(SERVICE_BUILD_DIR)

@@ -72,6 +72,8 @@ echo "analyst: blind question set, nine datasets of other domains, by round and 
 HALVEX_BLIND_REPORT_ONLY=1 "$build_dir/tests/service_tests" --gtest_filter='BlindQuestionSetTest.*' 2>/dev/null | grep -E '^blind set( round [0-9]+)?: [0-9]' | sed 's/^/  /'
 echo "analyst: time to the answer over a kept file, next to a hand-written SQLite query on the same table (goals: ratio <= 2; <= 300 ms at 100,000 rows; the first token follows at once)"
 "$build_dir/bench/analyst_bench" | sed 's/^/  /'
+echo "analyst: time to the answer over 50,000 integration records, read from their documents against kept as tables (goal: >= 5x faster while current)"
+"$build_dir/bench/record_tables_bench" | sed 's/^/  /'
 echo "dataset import: 1,000,000 x 12 rows through the datasets API against SQLite's own bulk insert (goal: ratio <= 3)"
 "$build_dir/bench/dataset_import_bench"
 echo "word knowledge: opening WordNet's files once per process, and one word linked by meaning against comparing as spelt"

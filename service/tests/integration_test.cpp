@@ -164,6 +164,23 @@ TEST_F(IntegrationTest, FetchingTwiceUpdatesTheRecordsInsteadOfAddingCopies) {
     EXPECT_EQ(keys, (std::set<std::string>{"id:1", "id:2", "id:3"}));
 }
 
+TEST_F(IntegrationTest, QuestionsSeeTheRecordsOfTheLatestSync) {
+    configure({endpoint_config("e1", "Sales orders", "/orders")});
+    auto total_after_sync = [this] {
+        Reply synced = call("sync");
+        EXPECT_EQ(synced.status, 200) << synced.text;
+        Reply reply = client.api("POST", "/ai/chat", user.jwt,
+                                 nlohmann::json{{"message", "What is the sum of total in Sales orders?"}, {"mode", "chat"}, {"organisationId", organisation}});
+        EXPECT_EQ(reply.status, 200) << reply.text.substr(0, 300);
+        return answer_text(events_of(reply.text));
+    };
+    // Each sync replaces the totals (10, 20, 30 plus the number of the fetch).
+    std::string first = total_after_sync();
+    EXPECT_NE(first.find("**63**"), std::string::npos) << first;
+    std::string second = total_after_sync();
+    EXPECT_NE(second.find("**66**"), std::string::npos) << second;
+}
+
 TEST_F(IntegrationTest, StoresAtMostTheLimitPerEndpointAndSaysSo) {
     configure({endpoint_config("e1", "Many", "/many")});
     Reply synced = call("sync");

@@ -9,6 +9,7 @@
 #include "agent/answers/insight_investigation.h"
 #include "api/api_auth.h"
 #include "datasets/kept_sources.h"
+#include "datasets/record_sources.h"
 #include "api/api_reply.h"
 #include "api/api_routes.h"
 #include "api/route_share.h"
@@ -86,7 +87,8 @@ AnalystWorkspace workspace_of(const ServiceContext& context, const KeptDatasets&
     return {
         [&context, &kept, user_id = caller.user_id, organisation_id] {
             if (organisation_id.empty()) return OrganisationRecords{};
-            OrganisationRecords records = read_organisation_records(context.documents, context.settings, user_id, organisation_id);
+            OrganisationRecords records = read_record_sources(kept, context.documents, organisation_id);
+            describe_sources(records, integration_configs(context.settings, user_id, organisation_id));
             attach_kept_tables(records, kept, organisation_id);
             attach_learned_words(records, LearnedWordStore(context.settings).list(organisation_id));
             return records;

@@ -3,6 +3,7 @@
 #include "core/figure_format.h"
 #include "datasets/dataset_audit.h"
 #include "datasets/dataset_catalogue.h"
+#include "datasets/record_tables.h"
 #include "datasets/source_writes.h"
 
 namespace halvex {
@@ -20,6 +21,7 @@ Result<std::size_t> remove_dataset(const KeptDatasets& kept, const nlohmann::jso
         connection.prepare("DELETE FROM kept_datasets WHERE organisation_id = ? AND dataset_id = ?").add(organisation_id).add(dataset_id).run();
     }
     delete_source_records(connection, organisation_id, dataset_id);
+    drop_record_tables(connection, organisation_id, dataset_id);
     std::string rows = grouped_count(listing->rows) + (listing->rows == 1 ? " row" : " rows");
     record_dataset_action(connection, user_id, organisation_id, "dataset.deleted", dataset_id, "Deleted " + listing->name + " with " + rows + ".");
     transaction.commit();

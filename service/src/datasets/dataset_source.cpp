@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "datasets/kept_reader.h"
 #include "datasets/organisation_records.h"
 
 namespace halvex {
@@ -26,7 +27,7 @@ std::size_t DatasetSource::column_index(const std::string& column) const {
     return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), column) - columns.begin());
 }
 
-std::size_t DatasetSource::record_count() const { return kept ? total_rows : rows.size(); }
+std::size_t DatasetSource::record_count() const { return kept ? kept->rows : rows.size(); }
 
 std::size_t OrganisationRecords::stored_rows() const {
     std::size_t rows = 0;

@@ -74,11 +74,12 @@ private:
     std::list<Cached> m_cache;  // most recently used first
 };
 
-// A kept file's table, which questions on its source run on in place.
+// A kept table, which questions on its source run on in place.
 struct KeptTable {
     std::shared_ptr<KeptReader> reader;
     std::string table;
     std::size_t columns = 0;
+    std::size_t rows = 0;  // the rows the table holds, which figures are computed over
 };
 
 // Whether `table` is a name the service gives kept tables ("kept_rows_" and letters, digits or "_"),

@@ -18,7 +18,7 @@ void attach_table(DatasetSource& source, const KeptDatasets& kept, const KeptDat
     source.rows = *kept.reader()->reading_rows(dataset);
     source.total_rows = dataset.rows;
     source.truncated = false;
-    source.kept = std::make_shared<const KeptTable>(KeptTable{kept.reader(), dataset.table, dataset.columns.size()});
+    source.kept = std::make_shared<const KeptTable>(KeptTable{kept.reader(), dataset.table, dataset.columns.size(), dataset.rows});
 }
 
 }  // namespace

@@ -107,8 +107,7 @@ struct SourceBuilder {
 
 }  // namespace
 
-OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
-                                              const std::string& organisation_id) {
+OrganisationRecords read_stored_records(DocumentStore& documents, const std::string& organisation_id) {
     OwnerScope scope{"organisation_id", {organisation_id}};
     std::vector<SourceBuilder> builders;
     std::map<std::string, std::size_t> builder_of_group;
@@ -135,12 +134,19 @@ OrganisationRecords read_organisation_records(DocumentStore& documents, Settings
         }
         if (page.documents.size() < page_size) break;
     }
-    nlohmann::json configs = integration_configs(settings, user_id, organisation_id);
     OrganisationRecords records;
-    for (SourceBuilder& builder : builders) {
-        describe_source(builder.source, configs);
-        records.sources.push_back(builder.finish());
-    }
+    for (SourceBuilder& builder : builders) records.sources.push_back(builder.finish());
+    return records;
+}
+
+void describe_sources(OrganisationRecords& records, const nlohmann::json& configs) {
+    for (DatasetSource& source : records.sources) describe_source(source, configs);
+}
+
+OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
+                                              const std::string& organisation_id) {
+    OrganisationRecords records = read_stored_records(documents, organisation_id);
+    describe_sources(records, integration_configs(settings, user_id, organisation_id));
     return records;
 }
 

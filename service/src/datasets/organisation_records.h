@@ -31,14 +31,15 @@ struct DatasetSource {
     std::string last_synced_at;    // the newest record's synced_at
     std::vector<LearnedWord> learned_words;  // the organisation's own words for this source's columns and values
 
-    // Set when every row is kept in a table of the service's database: questions run on that table in
-    // place, and `rows` holds the rows they are read with (every row of a small file, else a sample).
+    // Set when the source's rows are kept in a table of the service's database (every row of an imported
+    // file, or the stored records of an integration): questions run on that table in place, and `rows`
+    // holds the rows they are read with (every row of a small table, else a sample).
     std::shared_ptr<const KeptTable> kept;
 
     // The rows figures are computed over: every kept row, else the rows held here.
     std::size_t record_count() const;
     // Whether figures cover only the stored part of a larger source.
-    bool partial() const { return !kept && (truncated || total_rows > rows.size()); }
+    bool partial() const { return truncated || total_rows > record_count(); }
 
     // The index of the column with this name, or columns.size() when there is none.
     std::size_t column_index(const std::string& column) const;
@@ -55,13 +56,18 @@ struct OrganisationRecords {
     std::size_t stored_rows() const;
 };
 
-// Reads the organisation's stored records and joins them with the integrations_config entries the
-// user can see (organisation scope first, then the user's own). The caller has established that
-// `user_id` belongs to `organisation_id`.
 // The integrations_config list as the client reads it: the first candidate scope (user and
 // organisation, then the user alone) whose value is an array, stored as JSON or as JSON text.
 nlohmann::json integration_configs(SettingsStore& settings, const std::string& user_id, const std::string& organisation_id);
 
+// The organisation's integration_data documents as sources, named by the documents alone.
+OrganisationRecords read_stored_records(DocumentStore& documents, const std::string& organisation_id);
+// Names and types each source after its integrations_config entry, when there is one.
+void describe_sources(OrganisationRecords& records, const nlohmann::json& configs);
+
+// Reads the organisation's stored records and joins them with the integrations_config entries the
+// user can see (organisation scope first, then the user's own). The caller has established that
+// `user_id` belongs to `organisation_id`.
 OrganisationRecords read_organisation_records(DocumentStore& documents, SettingsStore& settings, const std::string& user_id,
                                               const std::string& organisation_id);
 

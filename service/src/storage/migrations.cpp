@@ -288,6 +288,60 @@ const std::vector<std::string> migrations = {
         PRIMARY KEY (organisation_id, dataset_id)
     );
     )sql",
+    // 16: the records of integrations kept as tables too. record_versions moves on every write to an
+    // organisation's integration_data documents, whoever writes them (triggers, so that a writer added
+    // later cannot forget); record_builds are the tables built from those documents, each stamped with
+    // the version it read, and record_tables their sources (kept_rows_records_<build>_<position>).
+    R"sql(
+    CREATE TABLE record_versions (
+        organisation_id TEXT PRIMARY KEY,
+        version INTEGER NOT NULL
+    ) WITHOUT ROWID;
+    -- The organisation's row is added without a conflict clause, which the writing statement's own
+    -- (a sync's upsert) would override.
+    CREATE TRIGGER record_versions_after_insert AFTER INSERT ON documents WHEN new.collection = 'integration_data' BEGIN
+        INSERT INTO record_versions (organisation_id, version) SELECT ifnull(json_extract(new.data, '$.organisation_id'), ''), 0
+            WHERE NOT EXISTS (SELECT 1 FROM record_versions WHERE organisation_id = ifnull(json_extract(new.data, '$.organisation_id'), ''));
+        UPDATE record_versions SET version = version + 1 WHERE organisation_id = ifnull(json_extract(new.data, '$.organisation_id'), '');
+    END;
+    CREATE TRIGGER record_versions_after_delete AFTER DELETE ON documents WHEN old.collection = 'integration_data' BEGIN
+        INSERT INTO record_versions (organisation_id, version) SELECT ifnull(json_extract(old.data, '$.organisation_id'), ''), 0
+            WHERE NOT EXISTS (SELECT 1 FROM record_versions WHERE organisation_id = ifnull(json_extract(old.data, '$.organisation_id'), ''));
+        UPDATE record_versions SET version = version + 1 WHERE organisation_id = ifnull(json_extract(old.data, '$.organisation_id'), '');
+    END;
+    -- An update may move a document between organisations or collections: both sides move.
+    CREATE TRIGGER record_versions_after_update AFTER UPDATE ON documents
+    WHEN old.collection = 'integration_data' OR new.collection = 'integration_data' BEGIN
+        INSERT INTO record_versions (organisation_id, version) SELECT ifnull(json_extract(old.data, '$.organisation_id'), ''), 0
+            WHERE NOT EXISTS (SELECT 1 FROM record_versions WHERE organisation_id = ifnull(json_extract(old.data, '$.organisation_id'), ''));
+        UPDATE record_versions SET version = version + 1 WHERE organisation_id = ifnull(json_extract(old.data, '$.organisation_id'), '');
+        INSERT INTO record_versions (organisation_id, version) SELECT ifnull(json_extract(new.data, '$.organisation_id'), ''), 0
+            WHERE NOT EXISTS (SELECT 1 FROM record_versions WHERE organisation_id = ifnull(json_extract(new.data, '$.organisation_id'), ''));
+        UPDATE record_versions SET version = version + 1 WHERE organisation_id = ifnull(json_extract(new.data, '$.organisation_id'), '');
+    END;
+    CREATE TABLE record_builds (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        organisation_id TEXT NOT NULL,
+        version INTEGER NOT NULL,
+        built_at INTEGER NOT NULL
+    );
+    CREATE INDEX record_builds_by_organisation ON record_builds(organisation_id, seq);
+    CREATE TABLE record_tables (
+        build INTEGER NOT NULL,
+        position INTEGER NOT NULL,
+        integration_id TEXT NOT NULL,
+        endpoint_id TEXT NOT NULL,
+        name TEXT NOT NULL,
+        type TEXT NOT NULL,
+        columns_json TEXT NOT NULL,
+        row_count INTEGER NOT NULL,
+        total_rows INTEGER NOT NULL,
+        truncated INTEGER NOT NULL,
+        last_synced_at TEXT NOT NULL,
+        table_name TEXT NOT NULL,
+        PRIMARY KEY (build, position)
+    );
+    )sql",
 };
 
 }  // namespace

@@ -133,7 +133,7 @@ std::string gap_line(const DatasetSource& source) {
     if (empty.size() > max_gap_columns) line += " and " + grouped_count(empty.size() - max_gap_columns) + " more columns";
     if (!empty.empty()) line += ".";
     if (source.partial())
-        line += "\n- Only " + grouped_count(source.rows.size()) + " of " + grouped_count(source.total_rows) + " rows are stored, so the figures are partial.";
+        line += "\n- Only " + grouped_count(source.record_count()) + " of " + grouped_count(source.total_rows) + " rows are stored, so the figures are partial.";
     return line;
 }
 

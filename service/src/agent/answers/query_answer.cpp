@@ -368,7 +368,7 @@ Comparison compare_periods(const AnalystQuery& query, const DatasetSource& sourc
 
 std::string partial_note(const DatasetSource& source) {
     if (!source.partial()) return "";
-    return " (based on the first " + grouped_integer(static_cast<std::int64_t>(source.rows.size())) + " of " +
+    return " (based on the first " + grouped_integer(static_cast<std::int64_t>(source.record_count())) + " of " +
            grouped_integer(static_cast<std::int64_t>(source.total_rows)) + " rows)";
 }
 
