@@ -24,6 +24,7 @@
 
 #include "agent/chat/analyst.h"
 #include "agent/understanding/date_period.h"
+#include "analyst_timing.h"
 #include "bench_size.h"
 #include "core/figure_format.h"
 #include "datasets/kept_datasets.h"
@@ -119,27 +120,6 @@ void keep(const std::filesystem::path& file, const std::string& table, const std
     sqlite3_close(db);
 }
 
-class Quiet final : public AnalystObserver {
-public:
-    void tool_started(const std::string&) override {}
-    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
-    void finding(const AgentFinding&, const std::string&) override {}
-    bool stopped() const override { return false; }
-};
-
-double milliseconds(const std::function<void()>& work) {
-    auto started = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-double median_ms(std::size_t runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (std::size_t run = 0; run < runs; ++run) times.push_back(milliseconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // A question and the hand-written query that computes its figure on the kept table ("{t}").
 struct Question {
     const char* kind;
@@ -215,20 +195,20 @@ void measure(std::size_t rows, std::size_t runs) {
     sqlite3* hand = nullptr;
     sqlite3_open_v2(file.c_str(), &hand, SQLITE_OPEN_READONLY, nullptr);
     auto ask = [](const AnalystWorkspace& workspace, const char* question) {
-        Quiet quiet;
+        bench::QuietObserver quiet;
         return run_analyst({.question = question, .now_ms = now, .with_tools = false}, workspace, quiet);
     };
 
     std::printf("%s rows kept whole (first question of the file, reading its rows for the analyst: %.0f ms)\n", grouped_count(rows).c_str(),
-                milliseconds([&] { ask(in_place, questions.front().text); }));
+                bench::milliseconds([&] { ask(in_place, questions.front().text); }));
     std::printf("  %-20s %12s %12s %7s %16s   %s\n", "question", "analyst ms", "SQLite ms", "ratio", "held in memory", "answer");
     for (const Question& question : questions) {
         std::optional<AnalystAnswer> answer = ask(in_place, question.text);
-        double analyst = median_ms(runs, [&] { ask(in_place, question.text); });
+        double analyst = bench::median_ms(runs, [&] { ask(in_place, question.text); });
         std::string sql = with_table(question.sql, table);
         hand_written(hand, sql);
-        double sqlite = median_ms(runs, [&] { hand_written(hand, sql); });
-        double memory = median_ms(std::max<std::size_t>(1, runs / 3), [&] { ask(in_memory, question.text); });
+        double sqlite = bench::median_ms(runs, [&] { hand_written(hand, sql); });
+        double memory = bench::median_ms(std::max<std::size_t>(1, runs / 3), [&] { ask(in_memory, question.text); });
         std::printf("  %-20s %12.1f %12.1f %7.2f %13.1f ms   %s\n", question.kind, analyst, sqlite, analyst / sqlite, memory, first_line(answer).c_str());
     }
     sqlite3_close(hand);

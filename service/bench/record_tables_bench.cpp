@@ -15,6 +15,7 @@
 
 #include "agent/chat/analyst.h"
 #include "agent/understanding/date_period.h"
+#include "analyst_timing.h"
 #include "bench_size.h"
 #include "core/figure_format.h"
 #include "datasets/kept_datasets.h"
@@ -44,27 +45,6 @@ std::pair<std::string, nlohmann::json> order_document(std::size_t index) {
              {"source_type", "custom"}, {"record_key", "id:" + std::to_string(index)}, {"raw_data", raw.dump()}, {"synced_at", "2026-03-09T10:00:00Z"}}};
 }
 
-class Quiet final : public AnalystObserver {
-public:
-    void tool_started(const std::string&) override {}
-    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
-    void finding(const AgentFinding&, const std::string&) override {}
-    bool stopped() const override { return false; }
-};
-
-double milliseconds(const std::function<void()>& work) {
-    auto started = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-double median_ms(std::size_t runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (std::size_t run = 0; run < runs; ++run) times.push_back(milliseconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void measure(std::size_t records, std::size_t runs) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "halvex-record-tables-bench";
     std::filesystem::remove_all(folder);
@@ -83,7 +63,7 @@ void measure(std::size_t records, std::size_t runs) {
     AnalystWorkspace from_tables{[&] { return read_record_sources(kept, documents, organisation); }, [] { return nlohmann::json(); },
                                  [] { return nlohmann::json(); }, {}, {}};
     auto ask = [](const AnalystWorkspace& workspace) {
-        Quiet quiet;
+        bench::QuietObserver quiet;
         return run_analyst({.question = question, .now_ms = now, .with_tools = false}, workspace, quiet);
     };
     std::string answer = ask(from_documents)->markdown;
@@ -91,12 +71,12 @@ void measure(std::size_t records, std::size_t runs) {
         std::fprintf(stderr, "the kept tables answered differently:\n%s\n", ask(from_tables)->markdown.c_str());
         std::exit(1);
     }
-    double before = median_ms(runs, [&] { ask(from_documents); });
-    double rebuild = median_ms(runs, [&] {
+    double before = bench::median_ms(runs, [&] { ask(from_documents); });
+    double rebuild = bench::median_ms(runs, [&] {
         documents.put_all("integration_data", {order_document(0)}, "user_bench");  // any write leaves the tables stale
         ask(from_tables);
     });
-    double current = median_ms(runs, [&] { ask(from_tables); });
+    double current = bench::median_ms(runs, [&] { ask(from_tables); });
     std::printf("%s integration records, \"%s\" (median of %zu)\n", grouped_count(records).c_str(), question, runs);
     std::printf("  %-48s %10.1f ms\n", "documents read and copied for every question", before);
     std::printf("  %-48s %10.1f ms\n", "kept tables, one record written, then a question", rebuild);

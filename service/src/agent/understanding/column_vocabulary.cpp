@@ -260,17 +260,21 @@ std::vector<Mention> ColumnVocabulary::values_at(const QuestionText& text, std::
 std::optional<Mention> ColumnVocabulary::value_of_verb_at(const QuestionText& text, std::size_t at) const {
     if (!m_lexicon || at >= text.size() || text.tokens[at].used || text.tokens[at].quoted) return std::nullopt;
     std::optional<Mention> found;
-    for (const std::string& base : m_lexicon->base_forms(lower_case(text.tokens[at].raw), PartOfSpeech::verb)) {
-        auto [first, last] = m_value_index.equal_range(base);
-        for (auto it = first; it != last; ++it) {
-            const auto& [words, mention] = it->second;
-            if (words.size() != 1) continue;
-            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
-            found = mention;
-        }
-    }
+    for (const std::string& base : m_lexicon->base_forms(lower_case(text.tokens[at].raw), PartOfSpeech::verb))
+        if (!add_one_word_value(base, found)) return std::nullopt;
     if (found) found->at = at;
     return found;
+}
+
+bool ColumnVocabulary::add_one_word_value(const std::string& word, std::optional<Mention>& found) const {
+    auto [first, last] = m_value_index.equal_range(word);
+    for (auto it = first; it != last; ++it) {
+        const auto& [words, mention] = it->second;
+        if (words.size() != 1) continue;
+        if (found && (found->column != mention.column || found->value != mention.value)) return false;
+        found = mention;
+    }
+    return true;
 }
 
 std::optional<Mention> ColumnVocabulary::value_part_at(const QuestionText& text, std::size_t at) const {
@@ -296,16 +300,8 @@ std::optional<Mention> ColumnVocabulary::value_of_adjective_at(const QuestionTex
     std::string word = lower_case(text.tokens[at].raw);
     if (word.size() < 4 || is_function_word(word) || !m_lexicon->knows(word, PartOfSpeech::adjective)) return std::nullopt;
     std::optional<Mention> found;
-    for (const auto& [lemma, link] : meaning(word).lemmas()) {
-        if (link != WordLink::derivation) continue;
-        auto [first, last] = m_value_index.equal_range(lemma);
-        for (auto it = first; it != last; ++it) {
-            const auto& [words, mention] = it->second;
-            if (words.size() != 1) continue;
-            if (found && (found->column != mention.column || found->value != mention.value)) return std::nullopt;
-            found = mention;
-        }
-    }
+    for (const auto& [lemma, link] : meaning(word).lemmas())
+        if (link == WordLink::derivation && !add_one_word_value(lemma, found)) return std::nullopt;
     if (found) found->at = at;
     return found;
 }

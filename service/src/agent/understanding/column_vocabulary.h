@@ -80,6 +80,8 @@ private:
     std::optional<Mention> value_part_at(const QuestionText& text, std::size_t at) const;
     // The one one-word value an adjective at `at` pertains to ("German" -> Germany).
     std::optional<Mention> value_of_adjective_at(const QuestionText& text, std::size_t at) const;
+    // Adds the one-word values spelt `word` to `found`; false when they and `found` are not one value.
+    bool add_one_word_value(const std::string& word, std::optional<Mention>& found) const;
     // The columns a single word names by meaning, the most direct link only.
     std::vector<Mention> linked_columns(const QuestionText& text, std::size_t at, std::optional<DatasetValue::Kind> kind) const;
 

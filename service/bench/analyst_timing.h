@@ -1,0 +1,37 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "agent/chat/analyst.h"
+
+namespace halvex::bench {
+
+// Takes the analyst's events and drops them: a benchmark times the answer, not its stream.
+class QuietObserver final : public AnalystObserver {
+public:
+    void tool_started(const std::string&) override {}
+    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
+    void finding(const AgentFinding&, const std::string&) override {}
+    bool stopped() const override { return false; }
+};
+
+inline double milliseconds(const std::function<void()>& work) {
+    auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The median time of `runs` runs of `work`, in milliseconds.
+inline double median_ms(std::size_t runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (std::size_t run = 0; run < runs; ++run) times.push_back(milliseconds(work));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace halvex::bench
