@@ -48,6 +48,7 @@ std::vector<KeptColumn> kept_columns_of(const nlohmann::json& json) {
 DatasetValue::Kind analyst_kind(const std::string& kind) {
     if (kind == "number") return DatasetValue::Kind::number;
     if (kind == "date") return DatasetValue::Kind::date;
+    if (kind == "missing") return DatasetValue::Kind::missing;
     return DatasetValue::Kind::text;
 }
 

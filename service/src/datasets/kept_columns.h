@@ -27,7 +27,8 @@ nlohmann::json kept_columns_json(const std::vector<KeptColumn>& columns);
 // Reads what kept_columns_json wrote (stored by the service itself).
 std::vector<KeptColumn> kept_columns_of(const nlohmann::json& json);
 
-// The kind the analyst reads a column as: booleans are read as their text.
+// The kind the analyst reads a column as: booleans are read as their text, and "missing" (a column of
+// integration records without a present value) as missing.
 DatasetValue::Kind analyst_kind(const std::string& kind);
 
 }  // namespace halvex

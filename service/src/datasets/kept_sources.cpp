@@ -6,9 +6,7 @@
 
 namespace halvex {
 
-namespace {
-
-void attach_table(DatasetSource& source, const KeptDatasets& kept, const KeptDataset& dataset) {
+void attach_kept_table(DatasetSource& source, const KeptDatasets& kept, const KeptDataset& dataset) {
     source.columns.clear();
     source.column_kinds.clear();
     for (const KeptColumn& column : dataset.columns) {
@@ -21,21 +19,19 @@ void attach_table(DatasetSource& source, const KeptDatasets& kept, const KeptDat
     source.kept = std::make_shared<const KeptTable>(KeptTable{kept.reader(), dataset.table, dataset.columns.size(), dataset.rows});
 }
 
-}  // namespace
-
 void attach_kept_tables(OrganisationRecords& records, const KeptDatasets& kept, const std::string& organisation_id) {
     for (const KeptDataset& dataset : kept.list(organisation_id)) {
         auto source = std::find_if(records.sources.begin(), records.sources.end(),
                                    [&dataset](const DatasetSource& candidate) { return candidate.integration_id == dataset.dataset_id; });
         if (source != records.sources.end()) {
-            attach_table(*source, kept, dataset);
+            attach_kept_table(*source, kept, dataset);
             continue;
         }
         DatasetSource added;
         added.integration_id = dataset.dataset_id;
         added.name = dataset.name;
         added.type = dataset.type;
-        attach_table(added, kept, dataset);
+        attach_kept_table(added, kept, dataset);
         records.sources.push_back(std::move(added));
     }
 }

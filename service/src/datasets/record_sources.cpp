@@ -1,5 +1,6 @@
 #include "datasets/record_sources.h"
 
+#include "datasets/kept_sources.h"
 #include "datasets/record_tables.h"
 
 namespace halvex {
@@ -12,19 +13,15 @@ DatasetSource source_of(const KeptDatasets& kept, const RecordTable& table) {
     source.endpoint_id = table.endpoint_id;
     source.name = table.name;
     source.type = table.type;
-    for (const KeptColumn& column : table.columns) {
-        source.columns.push_back(column.name);
-        source.column_kinds.push_back(record_kind(column.kind));
-    }
-    source.total_rows = table.total_rows;
-    source.truncated = table.truncated;
-    source.last_synced_at = table.last_synced_at;
     KeptDataset dataset;
     dataset.table = table.table;
     dataset.columns = table.columns;
     dataset.rows = table.rows;
-    source.rows = *kept.reader()->reading_rows(dataset);
-    source.kept = std::make_shared<const KeptTable>(KeptTable{kept.reader(), table.table, table.columns.size(), table.rows});
+    attach_kept_table(source, kept, dataset);
+    // What the records say of the rows of the source beyond those stored.
+    source.total_rows = table.total_rows;
+    source.truncated = table.truncated;
+    source.last_synced_at = table.last_synced_at;
     return source;
 }
 

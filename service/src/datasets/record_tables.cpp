@@ -87,10 +87,6 @@ const char* record_kind_name(DatasetValue::Kind kind) {
     }
 }
 
-DatasetValue::Kind record_kind(const std::string& name) {
-    return name == "missing" ? DatasetValue::Kind::missing : analyst_kind(name);
-}
-
 std::int64_t record_version(Connection& connection, const std::string& organisation_id) {
     Statement row = connection.prepare("SELECT version FROM record_versions WHERE organisation_id = ?");
     row.add(organisation_id);

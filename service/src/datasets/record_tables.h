@@ -30,9 +30,8 @@ struct RecordTable {
 };
 
 // A column's kind as a record table's columns name it ("number", "date", "text", or "missing" for a
-// column without values), and back.
+// column without values); `analyst_kind` reads it back.
 const char* record_kind_name(DatasetValue::Kind kind);
-DatasetValue::Kind record_kind(const std::string& name);
 
 // The version of the organisation's integration_data documents: it moves on every write to them.
 std::int64_t record_version(Connection& connection, const std::string& organisation_id);
