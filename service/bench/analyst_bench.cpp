@@ -33,6 +33,7 @@
 #include "datasets/record_layout.h"
 #include "datasets/sql_value.h"
 #include "storage/migrations.h"
+#include "support/analyst_support.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ void measure(std::size_t rows, std::size_t runs) {
     sqlite3* hand = nullptr;
     sqlite3_open_v2(file.c_str(), &hand, SQLITE_OPEN_READONLY, nullptr);
     auto ask = [](const AnalystWorkspace& workspace, const char* question) {
-        bench::QuietObserver quiet;
+        test::SilentObserver quiet;
         return run_analyst({.question = question, .now_ms = now, .with_tools = false}, workspace, quiet);
     };
 

@@ -2,23 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "agent/chat/analyst.h"
-
 namespace halvex::bench {
-
-// Takes the analyst's events and drops them: a benchmark times the answer, not its stream.
-class QuietObserver final : public AnalystObserver {
-public:
-    void tool_started(const std::string&) override {}
-    void tool_finished(const std::string&, bool, std::int64_t, const std::string&) override {}
-    void finding(const AgentFinding&, const std::string&) override {}
-    bool stopped() const override { return false; }
-};
 
 inline double milliseconds(const std::function<void()>& work) {
     auto started = std::chrono::steady_clock::now();

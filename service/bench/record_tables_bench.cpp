@@ -23,6 +23,7 @@
 #include "documents/document_store.h"
 #include "settings/settings_store.h"
 #include "storage/migrations.h"
+#include "support/analyst_support.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void measure(std::size_t records, std::size_t runs) {
     AnalystWorkspace from_tables{[&] { return read_record_sources(kept, documents, organisation); }, [] { return nlohmann::json(); },
                                  [] { return nlohmann::json(); }, {}, {}};
     auto ask = [](const AnalystWorkspace& workspace) {
-        bench::QuietObserver quiet;
+        test::SilentObserver quiet;
         return run_analyst({.question = question, .now_ms = now, .with_tools = false}, workspace, quiet);
     };
     std::string answer = ask(from_documents)->markdown;

@@ -5,34 +5,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "agent/planning/planned_query_check.h"
+#include "support/analyst_support.h"
 
 namespace {
 
 halvex::OrganisationRecords orders() {
-    const std::vector<std::vector<std::string>> cells = {
-        {"SO-1", "2026-01-15", "Acme", "North", "100", "Completed", "WINTER"},
-        {"SO-2", "2026-01-20", "Globex", "South", "50", "Cancelled", ""},
-        {"SO-3", "2026-02-01", "Acme", "North", "200", "Completed", ""},
-        {"SO-4", "2026-02-14", "Initech", "South", "80", "Refunded", "SPRING"},
-        {"SO-5", "2026-02-20", "Umbrella", "West", "20", "Completed", ""},
-        {"SO-6", "2026-02-25", "Hooli", "North", "900", "Completed", ""},
-        {"SO-7", "2026-03-01", "Globex", "", "300", "Completed", ""},
-    };
-    halvex::DatasetSource source;
-    source.name = "sales_orders";
-    source.type = "csv";
-    source.columns = {"order_id", "order_date", "customer", "region", "amount", "status", "discount_code"};
-    for (const auto& row : cells) {
-        std::vector<halvex::DatasetValue> values;
-        for (const std::string& cell : row) values.push_back(halvex::parse_dataset_value(cell));
-        source.rows.push_back(std::move(values));
-    }
-    source.total_rows = source.rows.size();
-    halvex::settle_column_kinds(source);
-    return {{source}};
+    return {{halvex::test::source_of("sales_orders", {"order_id", "order_date", "customer", "region", "amount", "status", "discount_code"},
+                                     {
+                                         {"SO-1", "2026-01-15", "Acme", "North", "100", "Completed", "WINTER"},
+                                         {"SO-2", "2026-01-20", "Globex", "South", "50", "Cancelled", ""},
+                                         {"SO-3", "2026-02-01", "Acme", "North", "200", "Completed", ""},
+                                         {"SO-4", "2026-02-14", "Initech", "South", "80", "Refunded", "SPRING"},
+                                         {"SO-5", "2026-02-20", "Umbrella", "West", "20", "Completed", ""},
+                                         {"SO-6", "2026-02-25", "Hooli", "North", "900", "Completed", ""},
+                                         {"SO-7", "2026-03-01", "Globex", "", "300", "Completed", ""},
+                                     })}};
 }
 
 }  // namespace

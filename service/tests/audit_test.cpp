@@ -4,16 +4,7 @@
 
 namespace halvex::test {
 
-class AuditTest : public ServiceTest {
-protected:
-    void SetUp() override {
-        user = sign_up(client);
-        organisation = create_organisation(client, user);
-    }
-
-    TestUser user;
-    std::string organisation;
-};
+class AuditTest : public OrganisationTest {};
 
 TEST_F(AuditTest, ClientsWriteOnlyTheirOwnActionsAndEveryEntrySaysWhoWroteIt) {
     struct Case {

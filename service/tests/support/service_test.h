@@ -14,4 +14,16 @@ protected:
     ServiceClient client{service.port()};
 };
 
+// A signed-up user with an organisation of their own, on a service of the test's own.
+class OrganisationTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        user = sign_up(client);
+        organisation = create_organisation(client, user);
+    }
+
+    TestUser user;
+    std::string organisation;
+};
+
 }  // namespace halvex::test
